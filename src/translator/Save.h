@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -117,17 +118,42 @@ public:
     // its reference point.
     void WriteRefDesAttr(const pcb::TPcbComponent& component);
     void WriteValueAttr(const pcb::TPcbComponent& component);
-    // Adds the net reference, indented by `indent` spaces, to the record in
-    // `line`: with `lineEnd` the record is written as a line and `line`
-    // emptied, else a space follows the reference. Nothing for the host's
-    // "(No Net)" and "(Multiple Nets)".
-    void WriteNetRef(pcbapi::THandle net, bool lineEnd, int indent, std::string& line);
-    void WriteNetNameRef(const std::string& name, bool lineEnd, int indent, std::string& line);
+    // The net reference, indented by `indent` spaces: with `lineEnd` it ends
+    // the line, else a space follows it on the open line. Nothing for the
+    // host's "(No Net)" and "(Multiple Nets)".
+    void WriteNetRef(pcbapi::THandle net, bool lineEnd, int indent);
+    void WriteNetNameRef(const std::string& name, bool lineEnd, int indent);
+    // Text on the open line of the output, and the end of that line.
+    void Write(std::string_view text);
+    void WriteLine(std::string_view text = {});
     // A coordinate as written: in a footprint library the first pattern's
     // workspace offset is taken off.
     pcbapi::TCoord Corrected(pcbapi::TCoord value) const;
     // A length in the board's display unit.
     std::string Length(pcbapi::TCoord value) const;
+
+    // The design section: its header and layer definitions (SaveDesign.cpp),
+    // the placed patterns and the contents of each layer (SaveContents.cpp).
+    bool WriteDesignSection();
+    bool WriteDesignHeader();
+    bool WriteLayerDefs();
+    bool WriteSignalLayerDef(uint8_t layer, int32_t number);
+    bool WriteNonSignalLayerDef(uint8_t layer, int32_t number);
+    bool WritePlaneLayerDef(uint8_t layer, int32_t number);
+    // The net of the first split plane on the layer that has one; "(No Net)"
+    // when none has.
+    std::string FindSplitPlaneNet(uint8_t layer) const;
+    // The six clearances the host's rules give between scratch objects.
+    void WriteLayerClearances(uint8_t layer);
+    bool WriteMultiLayer();
+    void WritePlacedPattern(const pcb::TPcbComponent& component);
+    bool WriteLayerContents();
+    // Adds the board's room rules to Rooms; true when there were any.
+    bool CollectRooms();
+    void WriteCopperPour(pcbapi::THandle polygon);
+    void WritePlaneObject(pcbapi::THandle splitPlane);
+    void WriteDimension(pcbapi::THandle dimension);
+    bool WriteRooms();
 
     // The board of the run, read from the host when the exporter is created.
     std::unique_ptr<pcb::TPcbBoard> Board;
@@ -152,6 +178,10 @@ public:
     int32_t CurrentPatternIndex = -1;
     // A RefDes attribute came from the current library footprint's own texts.
     bool RefDesWritten = false;
+    // What has been written of the output's current line.
+    std::string OpenLine;
+    // Room rules of the board, collected when the Board layer is written.
+    std::vector<pcbapi::THandle> Rooms;
 };
 
 // The designator made unique against the used ones (given in upper case;
@@ -166,6 +196,10 @@ bool FindDimensionParts(const pcb::TPcbDimension& dimension, pcb::TPcbText& text
 
 // The direction from the second point to the first, in degrees 0 to 360.
 double DirectionAngle(double x1, double y1, double x2, double y2);
+
+// The target's name of a host layer ("TOP", "INT1", "Top Silk", ...); empty
+// for an id without one.
+std::string TargetLayerName(uint8_t layer);
 
 // The header's time stamp line for a local date and time.
 std::string TimeStampRecord(const platform::LocalDateTime& t);
