@@ -119,6 +119,10 @@ public:
     // reference to them must use these. Not escaped; they are quoted values.
     std::string PatternRefName(const std::string& uniqueName) const;
     std::string CompDefRefName(const std::string& uniqueName) const;
+    // The base name of a component that names neither footprint nor
+    // designator: the host workspace's name for it, "Footprint" when the host
+    // offers none.
+    std::string FallbackFootprintName() const;
 
     // The board of the run, read from the host when the exporter is created.
     std::unique_ptr<pcb::TPcbBoard> Board;
