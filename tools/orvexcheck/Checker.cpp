@@ -81,12 +81,14 @@ private:
     }
     std::string Record(std::string_view keyword) { return "\"(" + std::string(keyword) + "\""; }
 
+    // The sections by their first record; then their order, what is missing
+    // and whether each has its fixed name.
     void CheckTopLevel() {
         static constexpr std::array<std::string_view, SectionCount> Keywords = {"asciiHeader", "library", "netlist",
                                                                                  "pcbDesign"};
         static constexpr std::array<std::string_view, SectionCount> Names = {"", "Library_1", "Netlist_1",
                                                                               "PcbDesign_1"};
-        size_t next = 0;
+        std::vector<size_t> order;
         for (const TItem& item : Doc.TopLevel()) {
             const std::string_view keyword = Doc.Text(item);
             size_t k = 0;
@@ -94,31 +96,34 @@ private:
             if (k == SectionCount) {
                 Error(item, "unexpected top-level record " + Record(keyword) +
                                 ": the file holds asciiHeader, library and, for a PCB design, netlist and pcbDesign");
-                continue;
-            }
-            if (Sections[k]) {
+            } else if (Sections[k]) {
                 Error(item, "a second " + Record(keyword) + " record; the first is on line " +
                                 std::to_string(Sections[k]->Line));
-                continue;
-            }
-            Sections[k] = &item;
-            if (k < next) {
-                Error(item, Record(keyword) + " must come before " + Record(Keywords[next - 1]));
-                continue;
-            }
-            for (size_t missing = next; missing < k; ++missing)
-                Error(item, Record(Keywords[missing]) + " is missing before " + Record(keyword));
-            next = k + 1;
-            if (!Names[k].empty()) {
-                const TItem* name = Doc.FirstString(item);
-                if (!name || Doc.Text(*name) != Names[k])
-                    Error(item, "the " + std::string(keyword) + " section is named " + Quoted(Names[k]));
+            } else {
+                Sections[k] = &item;
+                order.push_back(k);
             }
         }
-        if (next == 0) Diagnostics.Error(0, 0, "the file holds no (asciiHeader record");
-        if (next <= 1) Diagnostics.Error(0, 0, "the file holds no (library \"Library_1\" record");
-        if (next == Netlist + 1)
-            Error(*Sections[Netlist], "the netlist of a PCB design is followed by (pcbDesign \"PcbDesign_1\", which is missing");
+        for (size_t i = 0; i < order.size(); ++i)
+            for (size_t earlier = 0; earlier < i; ++earlier)
+                if (order[earlier] > order[i]) {
+                    Error(*Sections[order[i]],
+                          Record(Keywords[order[i]]) + " must come before " + Record(Keywords[order[earlier]]));
+                    break;
+                }
+        for (size_t k = 0; k < SectionCount; ++k) {
+            if (!Sections[k] || Names[k].empty()) continue;
+            const TItem* name = Doc.FirstString(*Sections[k]);
+            if (!name || Doc.Text(*name) != Names[k])
+                Error(*Sections[k], "the " + std::string(Keywords[k]) + " section is named " + Quoted(Names[k]));
+        }
+        if (!Sections[Header]) Diagnostics.Error(0, 0, "the file holds no (asciiHeader record");
+        if (!Sections[Library]) Diagnostics.Error(0, 0, "the file holds no (library \"Library_1\" record");
+        if (Sections[Netlist] && !Sections[Design])
+            Error(*Sections[Netlist],
+                  "the netlist of a PCB design is followed by (pcbDesign \"PcbDesign_1\", which is missing");
+        if (Sections[Design] && !Sections[Netlist])
+            Error(*Sections[Design], "the design section of a PCB design follows (netlist \"Netlist_1\", which is missing");
     }
 
     void Define(TNames& names, const TItem& record) {

@@ -333,7 +333,7 @@ private:
     // closing line disagreed with its record before, else the place itself.
     void Unbalanced(uint32_t line, uint32_t column, const std::string& message) {
         Doc.IsBalanced = false;
-        if (Blamed) return;
+        if (Blamed || StringAteLineEnd) return;  // the string's finding says it
         Blamed = true;
         if (Blame.Line != 0)
             Diagnostics.Error(Blame.Line, Blame.Column, "unbalanced parentheses: " + Blame.Message);
@@ -413,9 +413,11 @@ private:
                                   "(a backslash in a value is written \\\\)");
                 LoneBackslash = NoItem;
                 end = Pos;
+                StringAteLineEnd = true;
             } else {
                 Diagnostics.Error(Line, ColumnOf(quote), "the quoted value is not closed on its line");
                 end = Pos;
+                StringAteLineEnd = true;
             }
         }
         const uint32_t index = NewItem(TItemKind::String, quote, end - quote - 1);
@@ -443,6 +445,7 @@ private:
     uint32_t LineStart = 0;
     bool LineHasContent = false;
     uint32_t LoneBackslash = NoItem;  // the first suspicious \" of the line
+    bool StringAteLineEnd = false;    // an open string took the rest of a line, parentheses and all
     std::vector<TOpen> Open;
     uint32_t LastTop = NoItem;
     TBlame Blame;
