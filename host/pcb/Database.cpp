@@ -25,7 +25,11 @@ pcbapi::TDielectricRecord DefaultDielectric() {
     return d;
 }
 
+// Whether adding or removing the object changes what the rule look-ups answer.
+static bool ShapesRules(const Object& o) { return o.kind == KindRule || o.kind == KindClass; }
+
 void Content::Insert(Object* o) {
+    if (document && ShapesRules(*o)) document->RulesChanged();
     o->content = this;
     all[o->handle] = o;
     byKind[o->kind % KindCount][o->handle] = o;
@@ -33,6 +37,7 @@ void Content::Insert(Object* o) {
 }
 
 void Content::Erase(Object* o) {
+    if (document && ShapesRules(*o)) document->RulesChanged();
     all.erase(o->handle);
     byKind[o->kind % KindCount].erase(o->handle);
     auto it = byLayer.find(o->layer);
@@ -80,6 +85,7 @@ Object& Database::Create(uint8_t kind) {
 }
 
 void Database::SetDefaults(Object& o) {
+    if (o.content && o.content->document && ShapesRules(o)) o.content->document->RulesChanged();
     THostLayer layer = 0;
     o.p = {};
     o.stateFlags = 0;
