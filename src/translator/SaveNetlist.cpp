@@ -14,6 +14,7 @@
 #include "board/Pcbclass.h"
 #include "common/Strings.h"
 #include "report/LogReport.h"
+#include "translator/OrvexObjects.h"
 #include "translator/Save.h"
 
 namespace translator {
@@ -343,6 +344,62 @@ void TOrvexExporter::WriteClassRuleAttrs(THandle netClass) {
 
 bool TOrvexExporter::WriteCompInsts() {
     CompInstNames.clear();
+    struct TInstance {
+        THandle Component;
+        std::string Designator, Comment;
+        const TComponentPatternEntry* Entry;
+        std::string Name;
+    };
+    std::vector<TInstance> instances;
+    pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, 0, [&](THandle handle) {
+        pcb::PcbApi_Percent_Update();
+        if (!NegativeCoordsFilter(handle)) return;
+        pcb::TPcbComponent component(handle);
+        component.ReadFromHost();
+        const std::string designator = common::UpperCase(pcb::TextOf(component.NameText()));
+        const int32_t entry = ComponentPatternOf(handle);
+        if (entry < 0) {
+            report::LogError("Did not find a component Definition for " + designator);
+            return;
+        }
+        instances.push_back({handle, designator, pcb::TextOf(component.CommentText()),
+                             &ComponentPatterns[static_cast<size_t>(entry)], {}});
+    });
+
+    // The designators name their instances; a component without one takes
+    // its pattern's short base name, which may be another's name already.
+    const auto baseName = [&](const TInstance& instance) {
+        return common::ShortName(Patterns[instance.Entry->PatternIndex].Pattern->BaseName, InstanceNameLimit);
+    };
+    TOutputNames names;
+    for (const TInstance& instance : instances)
+        names.Reserve(instance.Designator.empty() ? baseName(instance) : instance.Designator);
+    for (bool designated : {true, false}) {
+        for (TInstance& instance : instances) {
+            if (instance.Designator.empty() == designated) continue;
+            const std::string wanted = designated ? instance.Designator : baseName(instance);
+            const std::string owner =
+                designated ? "component " + wanted : "a component without designator of pattern " + instance.Entry->Name;
+            std::string holder;
+            instance.Name =
+                names.Take(wanted, owner, designated ? common::MaxShortString : InstanceNameLimit, holder);
+            if (instance.Name != wanted)
+                report::LogWarning("The instance name " + wanted + " of " + owner + " is that of " + holder +
+                                   "; it is written as " + instance.Name);
+        }
+    }
+
+    for (const TInstance& instance : instances) {
+        CompInstNames.emplace(instance.Component, instance.Name);
+        const TOrvexPatternDef& pattern = *Patterns[instance.Entry->PatternIndex].Pattern;
+        OutFile.WriteLine("  (compInst \"" + common::EscapeText(instance.Name) + "\"");
+        OutFile.WriteLine("    (compRef \"" + common::EscapeText(CompDefRefName(instance.Entry->Name)) + "\")");
+        OutFile.WriteLine("    (originalName \"" +
+                          common::EscapeText(common::ShortName(pattern.BaseName, InstanceNameLimit)) + "\")");
+        if (!instance.Comment.empty())
+            OutFile.WriteLine("    (compValue \"" + common::EscapeText(instance.Comment) + "\")");
+        OutFile.WriteLine("  )");
+    }
     return !common::IOResult();
 }
 
