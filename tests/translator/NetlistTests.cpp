@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "StyleFixture.h"
 #include "board/PcbApiBinding.h"
 #include "board/Pcbclass.h"
+#include "common/Strings.h"
 #include "report/LogReport.h"
 #include "report/NegativeCoords.h"
 
@@ -21,6 +24,14 @@ using Lines = std::vector<std::string>;
 std::string Attr(const std::string& name, const std::string& value, const std::string& units = "mil") {
     return "    (attr \"" + name + "\" \"" + value +
            "\" (pt -0.00001 mm -0.00001 mm) (textStyleRef \"(Default)\") (constraintUnits " + units + ") )";
+}
+
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
 std::string ViaStyleAttr(const std::string& style) {
@@ -289,5 +300,49 @@ TEST_F(Netlist, FindClassRuleAndIsAllScopedRule) {
     EXPECT_TRUE(translator::TOrvexExporter::IsAllScopedRule(rules[4]));
     EXPECT_TRUE(translator::TOrvexExporter::IsAllScopedRule(rules[5]));  // "BALL" holds the letters
 }
+
+// --- real boards ----------------------------------------------------------------------
+
+class RealBoardNetlist : public Netlist, public testing::WithParamInterface<const char*> {};
+
+// Names that shortening makes equal must not join nets: every net comes out
+// under a name of its own (without regard to case), holding exactly the pads
+// that the host puts on it, each named by an instance the file defines.
+TEST_P(RealBoardNetlist, EveryNetKeepsItsOwnNameAndPads) {
+    const std::filesystem::path file = std::filesystem::path(BOARDS_DIR) / GetParam();
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is not there";
+    const std::string section = Section(stylestest::ReadFile(file));
+
+    std::vector<std::string> expected;
+    std::set<std::string> instances, netNames;
+    for (const auto& [component, name] : Exporter->CompInstNames) instances.insert(name);
+    for (pcbapi::THandle net : Objects(pcb::eNetObject)) {
+        const std::string name = Exporter->NetOutputName(net);
+        EXPECT_TRUE(netNames.insert(common::UpperCase(name)).second) << name;
+        expected.push_back("  (net \"" + common::EscapeText(name) + "\"");
+        pcb::ForEachObject(net, pcb::ePadObject, pcb::AllObjectsMethod, 0, [&](pcbapi::THandle pad) {
+            pcb::TPcbPad p(pad);
+            p.ReadFromHost();
+            const pcbapi::THandle component = p.Component();
+            if (component == 0) return;
+            const std::string instance = Exporter->CompInstNames.at(component);
+            EXPECT_TRUE(instances.count(instance));
+            expected.push_back("    (node \"" + common::EscapeText(instance) + "\" \"" +
+                               common::EscapeText(p.GetName()) + "\")");
+        });
+    }
+    std::vector<std::string> written;
+    bool inNet = false;
+    for (const std::string& line : SplitLines(section)) {
+        if (line.rfind("  (net ", 0) == 0) inNet = true;
+        if (line.rfind("  (netClass ", 0) == 0) break;
+        if (inNet && (line.rfind("  (net ", 0) == 0 || line.rfind("    (node ", 0) == 0)) written.push_back(line);
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(Exporter->CompInstNames.size(), Objects(pcb::eComponentObject).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, RealBoardNetlist,
+                         testing::Values("video.json", "pic_programmer.json", "StickHub.json"));
 
 }  // namespace
