@@ -47,6 +47,49 @@ std::string Board(int components, bool sameDesignator) {
     return json.str();
 }
 
+// The netlist's reference board times `scale`: per unit 300 nets (half of
+// them with long names that shorten alike), 30 net classes of 10 nets, about
+// 200 rules (board-wide ones, one per class, one per third net, clearances
+// between neighbouring classes) and 75 components of 4 pads.
+std::string NetlistBoard(int scale) {
+    const int nets = 300 * scale, classes = 30 * scale, components = 75 * scale;
+    const auto net = [](int i) {
+        return i % 2 ? "unconnected-(U" + std::to_string(i / 100) + "-Pad" + std::to_string(i) + ")"
+                     : "N" + std::to_string(i);
+    };
+    std::ostringstream json;
+    json << R"({ "nets": [)";
+    for (int i = 0; i < nets; ++i) json << (i ? "," : "") << '"' << net(i) << '"';
+    json << R"(], "classes": [)";
+    for (int k = 0; k < classes; ++k) {
+        json << (k ? "," : "") << R"({ "name": "Class )" << k << R"(", "members": [)";
+        for (int m = 0; m < 10; ++m) json << (m ? "," : "") << '"' << net(10 * k + m) << '"';
+        json << "] }";
+    }
+    json << R"(], "rules": [ { "kind": "clearance" }, { "kind": "length" }, { "kind": "width" }, { "kind": "routingVia" })";
+    for (int k = 0; k < classes; ++k) {
+        const std::string scope = "InNetClass('Class " + std::to_string(k) + "')";
+        json << R"(, { "kind": "width", "priority": 1, "preferred": 20, "scope1": ")" << scope << R"(" })"
+             << R"(, { "kind": "routingVia", "priority": 1, "hole": 20, "diameter": 40, "scope1": ")" << scope << R"(" })";
+        if (k + 1 < classes)
+            json << R"(, { "kind": "clearance", "priority": 1, "gap": 12, "scope1": ")" << scope
+                 << R"(", "scope2": "InNetClass('Class )" << k + 1 << R"j(')" })j";
+    }
+    for (int i = 0; i < nets; i += 3)
+        json << R"(, { "kind": "length", "priority": 1, "max": 2000, "scope1": "InNet(')" << net(i) << R"j(')" })j";
+    json << R"(], "components": [)";
+    for (int c = 0; c < components; ++c) {
+        json << (c ? "," : "") << R"({ "designator": "U)" << c << R"(", "pattern": "SO4", "x": )" << 1000 + (c % 100) * 400
+             << R"(, "y": )" << 1000 + (c / 100) * 400 << R"(, "primitives": [)";
+        for (int p = 0; p < 4; ++p)
+            json << (p ? "," : "") << R"({ "kind": "pad", "name": ")" << p + 1 << R"(", "x": )" << (p % 2) * 100
+                 << R"(, "y": )" << (p / 2) * 100 << R"(, "net": ")" << net((4 * c + p) % nets) << R"(" })";
+        json << "] }";
+    }
+    json << "] }";
+    return json.str();
+}
+
 HostPcb_OpenDocument_t OpenDocument() {
     static HostPcb_OpenDocument_t open = [] {
         void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_GLOBAL);
@@ -57,11 +100,11 @@ HostPcb_OpenDocument_t OpenDocument() {
     return open;
 }
 
-void Export(benchmark::State& state, bool sameDesignator) {
+void Export(benchmark::State& state, const std::string& description, const char* sizeName = "components") {
     const fs::path dir = fs::temp_directory_path() / ("export_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path board = dir / "board.json";
-    std::ofstream(board) << Board(static_cast<int>(state.range(0)), sameDesignator);
+    std::ofstream(board) << description;
     char error[1024] = {};
     if (OpenDocument()(board.c_str(), error, sizeof error) == 0) {
         state.SkipWithError(error);
@@ -70,15 +113,22 @@ void Export(benchmark::State& state, bool sameDesignator) {
     const std::string target = (dir / "board.pcb").string();
     for (auto _ : state) shell::ExportFileFromPcb(target, shell::FormatDescription);
     state.SetComplexityN(state.range(0));
-    state.counters["components"] = static_cast<double>(state.range(0));
+    state.counters[sizeName] = static_cast<double>(state.range(0));
     fs::remove_all(dir);
 }
-void BM_Export(benchmark::State& state) { Export(state, false); }
+void BM_Export(benchmark::State& state) { Export(state, Board(static_cast<int>(state.range(0)), false)); }
 // Every component named R1: the renaming pass makes them all unique.
-void BM_ExportDuplicateDesignators(benchmark::State& state) { Export(state, true); }
+void BM_ExportDuplicateDesignators(benchmark::State& state) {
+    Export(state, Board(static_cast<int>(state.range(0)), true));
+}
+// Nets, classes and rules: N times the netlist's reference board.
+void BM_ExportNetlist(benchmark::State& state) {
+    Export(state, NetlistBoard(static_cast<int>(state.range(0))), "reference_boards");
+}
 
 BENCHMARK(BM_Export)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExportDuplicateDesignators)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ExportNetlist)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 
