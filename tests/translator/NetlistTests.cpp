@@ -3,8 +3,12 @@
 // tie the records together.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,6 +191,8 @@ const SectionCase SectionCases[] = {
       Warning("NetClass POWER has the short name POWER of NetClass Power and is written as POWER~2")}},
 };
 
+void PrintTo(const SectionCase& c, std::ostream* out) { *out << c.What; }
+
 class NetlistSections : public Netlist, public testing::WithParamInterface<SectionCase> {};
 
 TEST_P(NetlistSections, WritesTheRecords) {
@@ -344,5 +350,37 @@ TEST_P(RealBoardNetlist, EveryNetKeepsItsOwnNameAndPads) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, RealBoardNetlist,
                          testing::Values("video.json", "pic_programmer.json", "StickHub.json"));
+
+// --- the host program ------------------------------------------------------------------
+
+// The demo board exported by the host program: the netlist follows the
+// library section, with the rules the board states.
+TEST(NetlistExport, DemoBoardEndToEnd) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("netlist-export-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "tmp");
+    const std::string command = "TMPDIR='" + (dir / "tmp").string() + "' '" PCBHOST "' export '" EXAMPLES_DIR
+                                "/demo.json' '" + (dir / "demo.pcb").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string output = stylestest::ReadFile(dir / "demo.pcb");
+    std::filesystem::remove_all(dir);
+    const size_t start = output.find(")\r\n(netlist \"Netlist_1\"\r\n");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = output.find("\r\n)\r\n", start + 3);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(output.substr(start + 3, end + 5 - start - 3),
+              Text({"(netlist \"Netlist_1\"", "  (globalAttrs", Attr("Clearance", "10mil"), "  )",
+                    "  (compInst \"R1\"", "    (compRef \"R0805_1\")", "    (originalName \"R0805\")",
+                    "    (compValue \"10k\")", "  )", "  (compInst \"U1\"", "    (compRef \"SO8_1\")",
+                    "    (originalName \"SO8\")", "    (compValue \"OPAMP\")", "  )", "  (compInst \"J1\"",
+                    "    (compRef \"HDR1X2_1\")", "    (originalName \"HDR1X2\")", "    (compValue \"HEADER2\")", "  )",
+                    "  (net \"GND\"", "    (node \"U1\" \"2\")", "    (node \"U1\" \"4\")", "    (node \"J1\" \"2\")",
+                    Attr("Width", "25mil"), "  )", "  (net \"VCC\"", "    (node \"U1\" \"8\")", "    (node \"J1\" \"1\")",
+                    Attr("Width", "25mil"), "  )", "  (net \"IN\"", "    (node \"R1\" \"1\")", "    (node \"U1\" \"1\")",
+                    Attr("MaxNetLength", "3000mil"), Attr("MinNetLength", "100mil"), "  )", "  (net \"OUT\"",
+                    "    (node \"R1\" \"2\")", "    (node \"U1\" \"6\")", "  )", "  (netClass \"Power\"",
+                    "    (netNameRef \"GND\")", "    (netNameRef \"VCC\")", Attr("Clearance", "15mil"), "  )", ")"}));
+}
 
 }  // namespace
