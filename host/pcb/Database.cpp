@@ -30,6 +30,7 @@ static bool ShapesRules(const Object& o) { return o.kind == KindRule || o.kind =
 
 void Content::Insert(Object* o) {
     if (document && ShapesRules(*o)) document->RulesChanged();
+    NoteBoardChange();
     o->content = this;
     all[o->handle] = o;
     byKind[o->kind % KindCount][o->handle] = o;
@@ -38,6 +39,7 @@ void Content::Insert(Object* o) {
 
 void Content::Erase(Object* o) {
     if (document && ShapesRules(*o)) document->RulesChanged();
+    NoteBoardChange();
     all.erase(o->handle);
     byKind[o->kind % KindCount].erase(o->handle);
     auto it = byLayer.find(o->layer);
@@ -46,6 +48,7 @@ void Content::Erase(Object* o) {
 }
 
 void Content::ChangeLayer(Object* o, THostLayer newLayer) {
+    NoteBoardChange();
     auto it = byLayer.find(o->layer);
     if (it != byLayer.end()) it->second.erase(o->handle);
     o->layer = newLayer;
@@ -86,6 +89,7 @@ Object& Database::Create(uint8_t kind) {
 
 void Database::SetDefaults(Object& o) {
     if (o.content && o.content->document && ShapesRules(o)) o.content->document->RulesChanged();
+    NoteBoardChange();
     THostLayer layer = 0;
     o.p = {};
     o.stateFlags = 0;
@@ -180,6 +184,7 @@ void Database::RemoveFromOwners(Object& o) {
 }
 
 void Database::Destroy(Object& o) {
+    NoteBoardChange();
     if (o.kind == KindNet) {
         for (auto& [h, pad] : o.children) pad->net = 0;
         o.children.clear();
@@ -314,6 +319,7 @@ void FlipPadStack(PadData& pad) {
 }  // namespace
 
 void CarryPrimitive(Database& db, Object& o, const PlacementChange& change) {
+    NoteBoardChange();
     if (o.fill) {
         // A fill turns about its centre; its corners stay those of the unturned rectangle.
         Point half{(o.fill->p2.x - o.p.x) / 2, (o.fill->p2.y - o.p.y) / 2};

@@ -500,7 +500,8 @@ void TOrvexPatternDef::Load() {
         via->Load();
         via->StyleName = FindViaStyle(handle);
         via->ComputeSignature();
-        MultiLayerObjects.Add("Via" + std::to_string(via->Signature), std::move(via));
+        const std::string key = "Via" + std::to_string(via->Signature);
+        MultiLayerObjects.Add(key, std::move(via));
     }
 
     for (int layer = 1; layer < LayerIdCount; ++layer) {
