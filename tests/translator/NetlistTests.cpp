@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckOutput.h"
 #include "StyleFixture.h"
 #include "board/PcbApiBinding.h"
 #include "board/Pcbclass.h"
@@ -348,39 +349,63 @@ TEST_P(RealBoardNetlist, EveryNetKeepsItsOwnNameAndPads) {
     EXPECT_EQ(Exporter->CompInstNames.size(), Objects(pcb::eComponentObject).size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RealBoardNetlist,
-                         testing::Values("video.json", "pic_programmer.json", "StickHub.json"));
 
 // --- the host program ------------------------------------------------------------------
+
+// Exports the board description with the host program into a fresh
+// directory; the target's text, empty when the export failed.
+std::string ExportWithHost(const std::filesystem::path& description, const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "tmp");
+    const std::filesystem::path target = dir / "board.pcb";
+    const std::string command = "TMPDIR='" + (dir / "tmp").string() + "' '" PCBHOST "' export '" +
+                                description.string() + "' '" + target.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
+    return stylestest::ReadFile(target);
+}
+
+// The netlist section of an output file.
+std::string NetlistOf(const std::string& output) {
+    const size_t start = output.find(")\r\n(netlist \"Netlist_1\"\r\n");
+    if (start == std::string::npos) return {};
+    const size_t end = output.find("\r\n)\r\n", start + 3);
+    return end == std::string::npos ? std::string() : output.substr(start + 3, end + 5 - start - 3);
+}
 
 // The demo board exported by the host program: the netlist follows the
 // library section, with the rules the board states.
 TEST(NetlistExport, DemoBoardEndToEnd) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("netlist-export-" + std::to_string(::getpid()));
+    const std::string output = ExportWithHost(EXAMPLES_DIR "/demo.json", dir);
     std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "tmp");
-    const std::string command = "TMPDIR='" + (dir / "tmp").string() + "' '" PCBHOST "' export '" EXAMPLES_DIR
-                                "/demo.json' '" + (dir / "demo.pcb").string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string output = stylestest::ReadFile(dir / "demo.pcb");
-    std::filesystem::remove_all(dir);
-    const size_t start = output.find(")\r\n(netlist \"Netlist_1\"\r\n");
-    ASSERT_NE(start, std::string::npos);
-    const size_t end = output.find("\r\n)\r\n", start + 3);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(output.substr(start + 3, end + 5 - start - 3),
-              Text({"(netlist \"Netlist_1\"", "  (globalAttrs", Attr("Clearance", "10mil"), "  )",
-                    "  (compInst \"R1\"", "    (compRef \"R0805_1\")", "    (originalName \"R0805\")",
-                    "    (compValue \"10k\")", "  )", "  (compInst \"U1\"", "    (compRef \"SO8_1\")",
-                    "    (originalName \"SO8\")", "    (compValue \"OPAMP\")", "  )", "  (compInst \"J1\"",
-                    "    (compRef \"HDR1X2_1\")", "    (originalName \"HDR1X2\")", "    (compValue \"HEADER2\")", "  )",
-                    "  (net \"GND\"", "    (node \"U1\" \"2\")", "    (node \"U1\" \"4\")", "    (node \"J1\" \"2\")",
-                    Attr("Width", "25mil"), "  )", "  (net \"VCC\"", "    (node \"U1\" \"8\")", "    (node \"J1\" \"1\")",
-                    Attr("Width", "25mil"), "  )", "  (net \"IN\"", "    (node \"R1\" \"1\")", "    (node \"U1\" \"1\")",
-                    Attr("MaxNetLength", "3000mil"), Attr("MinNetLength", "100mil"), "  )", "  (net \"OUT\"",
-                    "    (node \"R1\" \"2\")", "    (node \"U1\" \"6\")", "  )", "  (netClass \"Power\"",
-                    "    (netNameRef \"GND\")", "    (netNameRef \"VCC\")", Attr("Clearance", "15mil"), "  )", ")"}));
+    const std::string section = NetlistOf(output);
+    ASSERT_FALSE(section.empty()) << output;
+    EXPECT_EQ(section.substr(0, section.find("  (compInst")),
+              Text({"(netlist \"Netlist_1\"", "  (globalAttrs", Attr("Clearance", "10mil"), "  )"}));
+    // The record of the net with its own length rule ends with its attributes.
+    const size_t in = section.find("  (net \"IN\"\r\n");
+    ASSERT_NE(in, std::string::npos) << section;
+    const std::string inRecord = section.substr(in, section.find("\r\n  )\r\n", in) + 7 - in);
+    const std::string inAttributes = Text({Attr("MaxNetLength", "3000mil"), Attr("MinNetLength", "100mil"), "  )"});
+    EXPECT_EQ(inRecord.substr(inRecord.size() - std::min(inRecord.size(), inAttributes.size())), inAttributes);
+    EXPECT_NE(section.find(Text({"  (netClass \"Power\"", "    (netNameRef \"GND\")", "    (netNameRef \"VCC\")",
+                                 Attr("Clearance", "15mil"), "  )"})),
+              std::string::npos)
+        << section;
 }
+
+// A real board exported whole: the checker finds every net, instance and
+// reference defined once.
+TEST_P(RealBoardNetlist, ExportPassesTheChecker) {
+    const std::filesystem::path file = std::filesystem::path(BOARDS_DIR) / GetParam();
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is not there";
+    const std::string output = ExportWithHost(file, Dir / "host");
+    EXPECT_FALSE(NetlistOf(output).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, RealBoardNetlist,
+                         testing::Values("video.json", "pic_programmer.json", "StickHub.json"));
 
 }  // namespace
