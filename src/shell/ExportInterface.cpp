@@ -1,6 +1,7 @@
 // The functions the library exports to the host. Strings arrive
 // length-prefixed (one length byte, then the characters); booleans leave as
-// one byte, 1 true and 0 false.
+// one byte, 1 true and 0 false. ServerFactory hands the host the server
+// module (Main_SaveOrvex) through the interfaces of PluginFramework.h.
 #include <cstdint>
 #include <string>
 
