@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "CheckOutput.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,11 +41,13 @@ protected:
     }
     std::string Board() const { return "'" + (Dir / "board.json").string() + "'"; }
     std::string Path(const std::string& name) const { return (Dir / name).string(); }
-    static bool Exported(const std::string& target) {
+    // Written for this target, and passing the output checker.
+    static testing::AssertionResult Exported(const std::string& target) {
         std::ifstream in(target, std::ios::binary);
         std::string first;
         std::getline(in, first);
-        return first == "ORVEX_ASCII \"" + target + "\"\r";
+        if (first != "ORVEX_ASCII \"" + target + "\"\r") return testing::AssertionFailure() << target << " not exported";
+        return checkoutput::PassesOrvexcheck(target);
     }
 
     fs::path Dir;

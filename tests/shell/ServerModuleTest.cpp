@@ -14,6 +14,7 @@
 #include "FakeHost.h"
 #include "TestFiles.h"
 #include "board/PcbApiBinding.h"
+#include "CheckOutput.h"
 #include "common/ParameterString.h"
 #include "host/pcb/HostPcbModule.h"
 #include "shell/ComTable.h"
@@ -272,6 +273,7 @@ TEST_F(ServerModule, Commands) {
         if (c.Exported) {
             const std::string target = Expand(c.Exported, dir);
             EXPECT_EQ(ReadFile(target).rfind("ORVEX_ASCII \"" + target + "\"\r\n", 0), 0u) << target;
+            EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
             std::filesystem::remove(target);
         }
     }
