@@ -45,13 +45,19 @@ const char* const Usage =
     "  --help                   this text\n"
     "\n"
     "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
-    "description, 3 the export reported false, 4 the export raised an error\n";
+    "description, 3 the export reported false, 4 the export raised an error, 5 the\n"
+    "plug-in showed an error box (the export failed)\n";
 
 struct TOptions {
     std::string Command, Board, Target, Parameters, Format, PluginPath, PcbModulePath;
     bool HasParameters = false, HasFormat = false, TestMode = false, TraceProgress = false, DescribeAfter = false;
     TDialogAnswers Answers;
 };
+
+// The most a length-prefixed string holds. The host hands file names and
+// format descriptions over in that form; a longer one on the command line is
+// refused rather than cut, since a cut file name could name another file.
+constexpr size_t MaxLengthPrefixed = 255;
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "pcbhost: %s\n(pcbhost --help shows how to use it)\n", message.c_str());
@@ -124,6 +130,11 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
     } else {
         return error = "wrong arguments for \"" + options.Command + "\"", false;
     }
+    if (options.Target.size() > MaxLengthPrefixed)
+        return error = "the target name has " + std::to_string(options.Target.size()) +
+                       " characters; the host passes at most 255", false;
+    if (options.Format.size() > MaxLengthPrefixed)
+        return error = "the format description has more than 255 characters", false;
     return true;
 }
 
@@ -185,9 +196,9 @@ bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error)
 
 void PCBAPI_CALL PrintLine(const char* text, void*) { std::printf("%s\n", text); }
 
-// The length-prefixed form of a text: its first 255 characters.
+// The length-prefixed form of a text of at most 255 characters.
 std::vector<uint8_t> LengthPrefixed(const std::string& text) {
-    const size_t n = std::min<size_t>(text.size(), 255);
+    const size_t n = std::min<size_t>(text.size(), MaxLengthPrefixed);
     std::vector<uint8_t> result(n + 1);
     result[0] = static_cast<uint8_t>(n);
     std::memcpy(result.data() + 1, text.data(), n);
@@ -251,7 +262,11 @@ int Run(const TOptions& options) {
     SetExportedClient(&client);
     SetExportedPresenter(&presenter);
     if (options.TestMode) SetEnvironment("MARNEL_TESTMODE", "1");
-    const int status = RunPlugin(options);
+    int status = RunPlugin(options);
+    if (status == 0 && presenter.ErrorBoxShown()) {
+        std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed\n");
+        status = 5;
+    }
     if (options.DescribeAfter && pcb.Describe) {
         std::printf("Board after the call:\n");
         pcb.Describe(client.Board, PrintLine, nullptr);
