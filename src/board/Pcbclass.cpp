@@ -180,7 +180,7 @@ TCoord TPcbPad::WidthOnLayer(TLayerId layer) const { return std::min(XSizeOnLaye
 void TPcbPad::EndCentre(TLayerId layer, int side, TCoord& x, TCoord& y) const {
     const TCoord xSize = XSizeOnLayer(layer), ySize = YSizeOnLayer(layer);
     // Half the distance between the centres of the two rounded ends.
-    const double half = std::abs(double{xSize} - double{ySize}) / 2.0;
+    const double half = std::abs(int64_t{xSize} - int64_t{ySize}) / 2.0;
     double angle = Rotation() * 0.017453292519943295769;
     if (ySize > xSize) angle += 1.5707963267948966;
     x = ClampToCoord(std::nearbyint(X() + side * half * std::cos(angle)));
