@@ -1,6 +1,7 @@
 #include "translator/Save.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "board/PcbApiBinding.h"
 #include "common/Strings.h"
