@@ -53,7 +53,7 @@ build-fuzz: fuzz-deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DORVEX_FUZZ=ON -DORVEX_WERROR=OFF -DORVEX_TESTS=OFF -DORVEX_BENCHMARKS=OFF \
 	  $(CMAKE_ARGS)
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 
 # Each program starts from its own findings so far, the checked-in corpus and
 # the examples; a fault stops it with the input that shows it in $(FUZZ_BUILD).
