@@ -9,6 +9,7 @@
 
 #include "Client.h"
 #include "Exports.h"
+#include "orvexcheck/Checker.h"
 #include "HostOs.h"
 #include "Presenter.h"
 
@@ -40,17 +41,21 @@ const char* const Usage =
     "                           which the system's administrator sets)\n"
     "  --trace-progress         print every progress display on standard output\n"
     "  --describe-after         print what the host holds for the board after the call\n"
+    "  --check                  after export, check the target with orvexcheck and print\n"
+    "                           its findings\n"
     "  --plugin PATH            the plug-in library (default: beside pcbhost)\n"
     "  --pcb-module PATH        the PCB editor module (default: beside pcbhost)\n"
     "  --help                   this text\n"
     "\n"
     "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
-    "description, 3 the export reported false, 4 the export raised an error, 5 the\n"
-    "plug-in showed an error box (the export failed)\n";
+    "description, 3 the export reported false, 4 the export raised an error,\n"
+    "5 --check found an error in the target or could not read it, 6 the plug-in\n"
+    "showed an error box (the export failed)\n";
 
 struct TOptions {
     std::string Command, Board, Target, Parameters, Format, PluginPath, PcbModulePath;
     bool HasParameters = false, HasFormat = false, TestMode = false, TraceProgress = false, DescribeAfter = false;
+    bool Check = false;
     TDialogAnswers Answers;
 };
 
@@ -103,6 +108,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
             options.TraceProgress = true;
         } else if (arg == "--describe-after") {
             options.DescribeAfter = true;
+        } else if (arg == "--check") {
+            options.Check = true;
         } else if (arg == "--plugin") {
             if (!value(options.PluginPath)) return false;
         } else if (arg == "--pcb-module") {
@@ -130,6 +137,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
     } else {
         return error = "wrong arguments for \"" + options.Command + "\"", false;
     }
+    if (options.Check && options.Command != "export") return error = "--check goes with export only", false;
     if (options.Target.size() > MaxLengthPrefixed)
         return error = "the target name has " + std::to_string(options.Target.size()) +
                        " characters; the host passes at most 255", false;
@@ -205,11 +213,25 @@ std::vector<uint8_t> LengthPrefixed(const std::string& text) {
     return result;
 }
 
+// The target as the output checker sees it; 5 when it finds an error.
+int CheckTarget(const std::string& target) {
+    const orvexcheck::TResult result = orvexcheck::CheckFile(target);
+    std::fputs(orvexcheck::Report(target, result).c_str(), stdout);
+    return result.Readable && result.Errors == 0 ? 0 : 5;
+}
+
 using GetPcbExporterDescription_t = const char*(PCBAPI_CALL*)();
 using ExportFileFromPcb_t = uint8_t(PCBAPI_CALL*)(const uint8_t*, const uint8_t*);
 using Orvex16Saver_t = int32_t(PCBAPI_CALL*)(const char*);
 
-int RunPlugin(const TOptions& options) {
+// The plug-in's error box is its way of saying that the export failed (the
+// call itself returns what the format test gave): 6, and nothing to check.
+int ExportFailed() {
+    std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed\n");
+    return 6;
+}
+
+int RunPlugin(const TOptions& options, const TPresenter& presenter) {
     std::string error;
     const std::string pluginPath =
         options.PluginPath.empty() ? ExecutableDirectory() + PluginFileName : options.PluginPath;
@@ -225,13 +247,15 @@ int RunPlugin(const TOptions& options) {
         const auto description = LengthPrefixed(format);
         const bool result = exportFile(target.data(), description.data()) != 0;
         std::printf("ExportFileFromPcb: %s\n", result ? "True" : "False");
+        if (presenter.ErrorBoxShown()) return ExportFailed();
+        if (result && options.Check) return CheckTarget(options.Target);
         return result ? 0 : 3;
     }
     Orvex16Saver_t saver;
     if (!Bind(plugin, "Orvex16Saver", saver)) return UsageError(pluginPath + " lacks Orvex16Saver");
     const int32_t result = saver(options.HasParameters ? options.Parameters.c_str() : nullptr);
     std::printf("Orvex16Saver: %d\n", static_cast<int>(result));
-    return 0;
+    return presenter.ErrorBoxShown() ? ExportFailed() : 0;
 }
 
 int Run(const TOptions& options) {
@@ -262,11 +286,7 @@ int Run(const TOptions& options) {
     SetExportedClient(&client);
     SetExportedPresenter(&presenter);
     if (options.TestMode) SetEnvironment("MARNEL_TESTMODE", "1");
-    int status = RunPlugin(options);
-    if (status == 0 && presenter.ErrorBoxShown()) {
-        std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed\n");
-        status = 5;
-    }
+    const int status = RunPlugin(options, presenter);
     if (options.DescribeAfter && pcb.Describe) {
         std::printf("Board after the call:\n");
         pcb.Describe(client.Board, PrintLine, nullptr);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "CheckOutput.h"
 #include "FakeHost.h"
 #include "TestFiles.h"
 #include "platform/FileFaults.h"
@@ -58,6 +59,7 @@ TEST_F(ExportFaults, EveryFailingStepKeepsTheOldTarget) {
     const int64_t operations = ExportFailingAt(0);
     ASSERT_GT(operations, 10);
     ASSERT_EQ(ReadFile(Target()).rfind("ORVEX_ASCII", 0), 0u) << "a clean export replaces the target";
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Target()));
     ASSERT_TRUE(fakehost::State().Boxes.empty());
 
     for (int64_t n = 1; n <= operations; ++n) {
