@@ -123,6 +123,7 @@ bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
     if (!Board->IsLibrary()) {
         ReturnComponents();
         InDesignSection = true;
+        sectionsWritten = WriteNetlist() && sectionsWritten;
     }
     if (NegativeCoordsMode == report::ncShift) {
         ShiftX = -ShiftX;
