@@ -875,8 +875,6 @@ private:
     std::vector<Segment> ReadOutline(const Node& n) {
         if (!n.value.is_array()) WrongType(n, "an array of segments");
         if (n.value.size() < 3) Fail(n, "an outline needs at least 3 segments");
-        if (n.value.size() > static_cast<size_t>(pcbapi::MaxOutlineSegments))
-            Fail(n, "an outline holds at most " + std::to_string(pcbapi::MaxOutlineSegments) + " segments");
         std::vector<Segment> out;
         for (size_t i = 0; i < n.value.size(); ++i) {
             Node s = n.At(i);
