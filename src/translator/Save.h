@@ -105,9 +105,38 @@ public:
     bool WriteTextStyles();
     bool WriteTextStyleDef(const std::string& name, const pcb::TPcbText& text);
 
+    // Primitive records (SaveRecords.cpp). Each writer reads the object behind
+    // the handle and writes one record, or nothing when the negative-coordinate
+    // filter rejects the object. The section decides the indentation, whether
+    // nets are referenced (design section) and whether pads carry their
+    // designator (library section).
+    void WriteLineRecord(pcbapi::THandle track);
+    void WriteArcRecord(pcbapi::THandle arc);
+    void WritePadRecord(pcbapi::THandle pad, int32_t padNumber);
+    void WriteViaRecord(pcbapi::THandle via);
+    void WriteFillPolygon(pcbapi::THandle fill);
+    // A text, or the RefDes or Value attribute for the special strings.
+    void WriteTextRecord(pcbapi::THandle text);
+    // The lines, arcs and texts that draw the coordinate marker.
+    void WriteCoordinate(pcbapi::THandle coordinate);
+    // The designator and comment of a placed component (read), relative to
+    // its reference point.
+    void WriteRefDesAttr(const pcb::TPcbComponent& component);
+    void WriteValueAttr(const pcb::TPcbComponent& component);
+    // Adds the net reference, indented by `indent` spaces, to the record in
+    // `line`: with `lineEnd` the record is written as a line and `line`
+    // emptied, else a space follows the reference. Nothing for the host's
+    // "(No Net)" and "(Multiple Nets)".
+    void WriteNetRef(pcbapi::THandle net, bool lineEnd, int indent, std::string& line);
+    void WriteNetNameRef(const std::string& name, bool lineEnd, int indent, std::string& line);
+    // A coordinate as written: in a footprint library the first pattern's
+    // workspace offset is taken off.
+    pcbapi::TCoord Corrected(pcbapi::TCoord value) const;
+    // A length in the board's display unit.
+    std::string Length(pcbapi::TCoord value) const;
+
     // Copper pours, split planes, dimensions and rooms of the design section
     // (SavePours.cpp, SaveDimensions.cpp, SaveRooms.cpp).
-    void WriteNetRef(pcbapi::THandle net, bool lineEnd, int indent);
     void WriteCopperPour(pcbapi::THandle polygon);
     void WritePlaneObject(pcbapi::THandle splitPlane);
     static std::string PourTypeName(const pcb::TPcbPolygon& polygon);
@@ -155,6 +184,10 @@ public:
     // 0 leave as is, 1 skip, 2 shift (the negative-coordinates dialog's modes).
     uint8_t NegativeCoordsMode = 0;
     bool AnalysingPrimitives = false;
+    // Index in Patterns of the footprint being written; -1 outside them.
+    int32_t CurrentPatternIndex = -1;
+    // A RefDes attribute came from the current library footprint's own texts.
+    bool RefDesWritten = false;
     // The points of the dimension being written: the constructed points and
     // those of its texts. It grows with the drawing, so that no dimension is
     // too large for it.

@@ -122,9 +122,10 @@ void TOrvexExporter::WriteCopperPour(THandle handle) {
     const auto polygon = std::make_unique<pcb::TPcbPolygon>(handle);
     polygon->ReadFromHost();
     const bool imperial = Board->DisplayUnitImperial();
+    std::string netLine;
     OutFile.WriteLine("    (copperPour95");
     OutFile.WriteLine("      (pourType " + PourTypeName(*polygon) + ")");
-    if (polygon->Net() != 0) WriteNetRef(polygon->Net(), true, 6);
+    if (polygon->Net() != 0) WriteNetRef(polygon->Net(), true, 6, netLine);
     OutFile.WriteLine("      (width " + pcb::FormatLength(polygon->TrackWidth(), imperial) + ")");
     OutFile.WriteLine("      (pourSpacing " + pcb::FormatLength(polygon->Grid(), imperial) + ")");
     OutFile.WriteLine("      (pourBackoff 10.0)");
@@ -133,7 +134,7 @@ void TOrvexExporter::WriteCopperPour(THandle handle) {
     OutFile.WriteLine("      (pcbPoly");
     const bool arcMet =
         WriteOutlinePoints({polygon->Segments(), static_cast<size_t>(polygon->SegmentCount())}, OutlineShift());
-    if (polygon->Net() != 0) WriteNetRef(polygon->Net(), true, 8);
+    if (polygon->Net() != 0) WriteNetRef(polygon->Net(), true, 8, netLine);
     OutFile.WriteLine("      )");
     OutFile.WriteLine("    )");
     WarnWhenOutlineCut(*polygon, "Polygon");
@@ -145,26 +146,18 @@ void TOrvexExporter::WritePlaneObject(THandle handle) {
     if (!NegativeCoordsFilter(handle)) return;
     const auto plane = std::make_unique<pcb::TPcbSplitPlane>(handle);
     plane->ReadFromHost();
+    std::string netLine;
     OutFile.WriteLine("    (planeObj");
     OutFile.WriteLine("      (width " + pcb::FormatLength(PlaneOutlineWidth, Board->DisplayUnitImperial()) + ")");
     OutFile.WriteLine("      (pcbPoly");
     const bool arcMet =
         WriteOutlinePoints({plane->Segments(), static_cast<size_t>(plane->SegmentCount())}, OutlineShift());
-    if (plane->Net() != 0) WriteNetRef(plane->Net(), true, 8);
+    if (plane->Net() != 0) WriteNetRef(plane->Net(), true, 8, netLine);
     OutFile.WriteLine("      )");
-    if (plane->Net() != 0) WriteNetRef(plane->Net(), true, 6);
+    if (plane->Net() != 0) WriteNetRef(plane->Net(), true, 6, netLine);
     OutFile.WriteLine("    )");
     WarnWhenOutlineCut(*plane, "Split Plane");
     if (arcMet) report::LogWarning("Arcs In Split Plane Polygon have been converted to Line Segments");
-}
-
-// Until the record writers land: the net reference of a pour or plane.
-void TOrvexExporter::WriteNetRef(THandle net, bool lineEnd, int indent) {
-    const std::string name = pcb::NameOf(net);
-    if (common::SameText(name, "(Multiple Nets)") || common::SameText(name, "(No Net)")) return;
-    const std::string record =
-        std::string(static_cast<size_t>(indent), ' ') + "(netNameRef \"" + common::EscapeText(common::ShortName(name, 20)) + "\")";
-    if (lineEnd) OutFile.WriteLine(record);
 }
 
 }  // namespace translator
