@@ -7,7 +7,6 @@
 
 #include "board/PCBProcs.h"
 #include "board/Pcbclass.h"
-#include "common/Strings.h"
 #include "report/LogReport.h"
 #include "report/NegativeCoords.h"
 #include "translator/Save.h"

@@ -32,8 +32,9 @@ std::string WithObjects(const std::string& dimension) { return R"({"objects": [)
 
 // A linear dimension from (100, 200) to (600, 200) mil: its text, two
 // arrowheads, the two parts of its dimension line and two extension lines.
-const std::string LinearDrawing = R"("drawing": [
-    {"kind": "text", "text": "500", "x": 320, "y": 230, "height": 60, "width": 6},
+std::string LinearDrawing(const std::string& text) {
+    return R"("drawing": [
+    )" + text + R"(,
     {"kind": "track", "x1": 100, "y1": 250, "x2": 160, "y2": 270, "width": 6},
     {"kind": "track", "x1": 160, "y1": 230, "x2": 100, "y2": 250, "width": 6},
     {"kind": "track", "x1": 540, "y1": 270, "x2": 600, "y2": 250, "width": 6},
@@ -42,10 +43,12 @@ const std::string LinearDrawing = R"("drawing": [
     {"kind": "track", "x1": 400, "y1": 250, "x2": 600, "y2": 250, "width": 6},
     {"kind": "track", "x1": 100, "y1": 210, "x2": 100, "y2": 260, "width": 6},
     {"kind": "track", "x1": 600, "y1": 210, "x2": 600, "y2": 260, "width": 6}])";
+}
 
-std::string Linear(const std::string& more = "") {
+std::string Linear(const std::string& more = "",
+                   const std::string& text = R"({"kind": "text", "text": "500", "x": 320, "y": 230, "height": 60, "width": 6})") {
     return R"({"kind": "dimension", "type": "linear", "references": [{"x": 100, "y": 200}, {"x": 600, "y": 200}], )" +
-           LinearDrawing + more + "}";
+           LinearDrawing(text) + more + "}";
 }
 
 TEST_F(Dimensions, LinearRecord) {
@@ -118,3 +121,205 @@ TEST_F(Dimensions, LinearRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Track(int x1, int y1, int x2, int y2) {
+    return R"({"kind": "track", "x1": )" + std::to_string(x1) + R"(, "y1": )" + std::to_string(y1) + R"(, "x2": )" +
+           std::to_string(x2) + R"(, "y2": )" + std::to_string(y2) + R"(, "width": 6})";
+}
+
+std::string TextAt(int x, int y, const std::string& text = "T") {
+    return R"({"kind": "text", "text": ")" + text + R"(", "x": )" + std::to_string(x) + R"(, "y": )" +
+           std::to_string(y) + R"(, "height": 60, "width": 6})";
+}
+
+std::string Dimension(const std::string& type, const std::string& references, const std::vector<std::string>& drawing,
+                      const std::string& more = "") {
+    std::string parts;
+    for (const std::string& part : drawing) parts += (parts.empty() ? "" : ", ") + part;
+    return R"({"kind": "dimension", "type": ")" + type + R"(", "references": [)" + references + R"(], "drawing": [)" +
+           parts + "]" + more + "}";
+}
+
+// Two tracks meeting at (x, y), opening to the right.
+std::vector<std::string> Arrow(int x, int y) { return {Track(x, y, x + 60, y + 20), Track(x, y, x + 60, y - 20)}; }
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> lists) {
+    std::vector<std::string> joined;
+    for (const auto& list : lists) joined.insert(joined.end(), list.begin(), list.end());
+    return joined;
+}
+
+// The leader's arcs are counted, but given no role.
+const std::string LeaderArc = R"({"kind": "arc", "x": 100, "y": 100, "radius": 5})";
+
+const std::string TwoReferences = R"({"x": 100, "y": 200}, {"x": 600, "y": 200})";
+
+}  // namespace
+
+TEST_F(Dimensions, HeaderValues) {
+    const struct {
+        const char* More;
+        const char* Line;
+        const char* Expected;
+    } cases[] = {
+        {R"(, "angle": 90)", "      (dimOrient ", "      (dimOrient dim_vertical)"},
+        {R"(, "angle": 90)", "      (dimTextOrient ", "      (dimTextOrient dim_vertical)"},
+        {R"(, "angle": 270)", "      (dimOrient ", "      (dimOrient dim_vertical)"},
+        {R"(, "angle": 89.6)", "      (dimOrient ", "      (dimOrient dim_vertical)"},
+        {R"(, "angle": 180)", "      (dimOrient ", "      (dimOrient dim_horizontal)"},
+        {R"(, "angle": -90)", "      (dimOrient ", "      (dimOrient dim_horizontal)"},
+        {R"(, "angle": 45)", "      (dimTextOrient ", "      (dimTextOrient dim_horizontal)"},
+        {R"x(, "textFormat": "10 (mil)", "unitStyle": 0)x", "      (dimDisplayUnits", "      (dimDisplayUnits True)"},
+        {R"(, "textFormat": "10mil", "unitStyle": 0)", "      (dimDisplayUnits", "      (dimDisplayUnits True)"},
+        {R"(, "textFormat": "10", "unitStyle": 0)", "      (dimDisplayUnits", "      (dimDisplayUnits False)"},
+        {R"(, "textFormat": "10", "unitStyle": 1)", "      (dimDisplayUnits", "      (dimDisplayUnits True)"},
+        {R"(, "textFormat": "10", "unitStyle": 2)", "      (dimDisplayUnits", "      (dimDisplayUnits False)"},
+        {R"(, "unit": "mil")", "      (dimUnits", "      (dimUnits dim_units_Mil)"},
+        {R"(, "unit": "inch")", "      (dimUnits", "      (dimUnits dim_units_inch)"},
+        {R"(, "unit": 2)", "      (dimUnits", "      (dimUnits dim_units_mm)"},
+        {R"(, "unit": "cm")", "      (dimUnits", "      (dimUnits dim_units_cm)"},
+        {R"(, "unit": 7)", "      (dimUnits", "      (dimUnits dim_units_inch)"},
+        {R"(, "lineWidth": 10)", "      (dimLineWidth", "      (dimLineWidth 25400)"},
+        {R"(, "lineWidth": "0.1mm")", "      (dimLineWidth", "      (dimLineWidth 10000)"},
+        {R"(, "precision": 4)", "      (dimPrecision", "      (dimPrecision 4)"},
+        {R"(, "arrowSize": 100)", "      (arrowheadWidth", "      (arrowheadWidth 33.333mil)"},
+        {R"(, "arrowSize": 100)", "      (arrowheadHeight", "      (arrowheadHeight 100mil)"},
+    };
+    for (const auto& c : cases) {
+        OpenBoard(WithObjects(Linear(c.More)));
+        EXPECT_EQ(LinesStarting(c.Line), Strings{c.Expected}) << c.More;
+    }
+}
+
+TEST_F(Dimensions, DatumAndBaselineOnlyAlongTheAxes) {
+    const std::vector<std::string> datumDrawing = {TextAt(100, 300), TextAt(600, 300), Track(100, 210, 100, 290),
+                                                   Track(600, 210, 600, 290)};
+    const struct {
+        const char* What;
+        std::string Dimension;
+        Strings Expected;
+    } cases[] = {
+        {"datum at 45 degrees", Dimension("datum", TwoReferences, datumDrawing, R"(, "angle": 45)"), {}},
+        {"baseline at 30 degrees", Dimension("baseline", TwoReferences, datumDrawing, R"(, "angle": 30)"), {}},
+        {"datum at 90 degrees", Dimension("datum", TwoReferences, datumDrawing, R"(, "angle": 90)"),
+         {"      (dimOrient dim_vertical)"}},
+        {"datum at 0.4 degrees", Dimension("datum", TwoReferences, datumDrawing, R"(, "angle": 0.4)"),
+         {"      (dimOrient dim_horizontal)"}},
+        {"datum at 180 degrees", Dimension("datum", TwoReferences, datumDrawing, R"(, "angle": 180)"),
+         {"      (dimOrient dim_horizontal)"}},
+    };
+    for (const auto& c : cases) {
+        OpenBoard(WithObjects(c.Dimension));
+        EXPECT_EQ(LinesStarting("      (dimOrient"), c.Expected) << c.What;
+    }
+    EXPECT_EQ(Problems(), Strings{});
+}
+
+TEST_F(Dimensions, CenterMarkPointsAndEmptyGroups) {
+    OpenBoard(WithObjects(Dimension("center", R"({"x": 1000, "y": 1000})",
+                                    {Track(950, 1000, 1050, 1000), Track(1000, 950, 1000, 1050), Track(0, 0, 10, 10)})));
+    const std::string written = Written();
+    EXPECT_NE(written.find(Text({
+                  "      (dimStyle dim_center)",
+              })),
+              std::string::npos);
+    EXPECT_NE(written.find(Text({
+                  "      (dimShowDiaSymbol False)",
+                  "      (dimDimLineGraphics",
+                  "        (dimGraphics",
+                  "          (dimGraphic (line (pt 950mil 1000mil) (pt 1050mil 1000mil) (width 6mil) )",
+                  "          )",
+                  "          (dimGraphic (line (pt 1000mil 950mil) (pt 1000mil 1050mil) (width 6mil) )",
+                  "          )",
+                  "        )",
+                  "      )",
+                  "      (dimExtLineGraphics",
+                  "      )",
+                  "      (dimTextGraphics",
+                  "      )",
+                  "      (dimPoints",
+                  "        (pt 1000mil 1000mil) (pt 1000mil 1100mil) )",
+                  "      (arrowheadWidth 20mil)",
+              })),
+              std::string::npos)
+        << written;
+}
+
+TEST_F(Dimensions, ArrowWhoseTracksShareNoEnd) {
+    OpenBoard(WithObjects(Dimension("leader", R"({"x": 100, "y": 100})",
+                                    {TextAt(300, 300), LeaderArc, LeaderArc,
+                                     Track(100, 100, 160, 120), Track(101, 100, 160, 80), Track(0, 0, 1, 1),
+                                     Track(0, 0, 1, 1), Track(0, 0, 1, 1), Track(0, 0, 1, 1),
+                                     Track(200, 200, 300, 200), Track(100, 100, 200, 200)})));
+    EXPECT_NE(Written().find(Text({
+                  "          (dimGraphic (poly",
+                  "            (pt 0mil 0mil)",
+                  "            (pt 0mil 0mil)",
+                  "            (pt 0mil 0mil)",
+                  "          )",
+                  "          )",
+              })),
+              std::string::npos);
+}
+
+TEST_F(Dimensions, ArrowTipFoundInTheOrderOfTheEnds) {
+    const struct {
+        std::vector<std::string> Tracks;
+        Strings Expected;
+    } cases[] = {
+        {{Track(0, 0, 60, 20), Track(0, 0, 60, -20)}, {"0mil 0mil", "60mil 20mil", "60mil -20mil"}},
+        {{Track(0, 0, 60, 20), Track(60, -20, 0, 0)}, {"0mil 0mil", "60mil 20mil", "60mil -20mil"}},
+        {{Track(60, 20, 0, 0), Track(0, 0, 60, -20)}, {"0mil 0mil", "60mil 20mil", "60mil -20mil"}},
+        {{Track(60, 20, 0, 0), Track(60, -20, 0, 0)}, {"0mil 0mil", "60mil 20mil", "60mil -20mil"}},
+    };
+    for (const auto& c : cases) {
+        OpenBoard(WithObjects(Dimension("radialDiameter", R"({"x": 100, "y": 100, "object": 1})",
+                                        Join({{TextAt(0, 0)}, c.Tracks, {Track(0, 0, 0, 10), Track(0, 0, 0, 10)}})) +
+                              R"(, {"kind": "arc", "x": 100, "y": 100, "radius": 50})"));
+        Strings points;
+        bool inPoly = false;
+        for (const std::string& line : Lines(Written())) {
+            if (line == "          (dimGraphic (poly") inPoly = true;
+            else if (inPoly && line.rfind("            (pt ", 0) == 0) points.push_back(line.substr(16, line.size() - 17));
+            else inPoly = false;
+        }
+        EXPECT_EQ(points, c.Expected) << c.Tracks[0] << " " << c.Tracks[1];
+    }
+}
+
+TEST_F(Dimensions, AngularArcsAndPoints) {
+    OpenBoard(WithObjects(Dimension(
+        "angular", R"({"x": 0, "y": 0}, {"x": 100, "y": 0}, {"x": 0, "y": 0}, {"x": 0, "y": 100})",
+        Join({{TextAt(80, 80)},
+              {R"({"kind": "arc", "x": 0, "y": 0, "radius": 100, "startAngle": 90, "endAngle": 0, "width": 6})",
+               R"({"kind": "arc", "x": 0, "y": 0, "radius": 100, "startAngle": 0, "endAngle": 45, "width": 6})"},
+              Arrow(100, 0), Arrow(0, 100), {Track(0, 0, 110, 0), Track(0, 0, 0, 110)}}))));
+    const std::string written = Written();
+    EXPECT_NE(written.find(Text({
+                  "        (dimGraphics",
+                  "          (dimGraphic (arc (pt 0mil 0mil) (radius 100mil) (startAngle 90.0) (sweepAngle -90.0) "
+                  "(width 6mil) )",
+                  "          )",
+                  "          (dimGraphic (poly",
+              })),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("(startAngle 0.0) (sweepAngle 45.0)"), std::string::npos);
+    EXPECT_NE(written.find("      (dimStyle dim_angular)"), std::string::npos);
+    EXPECT_NE(written.find(Text({"      (dimPoints", "        (pt 0mil 0mil) (pt 100mil 0mil) (pt 0mil 100mil) "
+                                                     "(pt 103mil 113mil) )"})),
+              std::string::npos)
+        << written;
+}
+
+TEST_F(Dimensions, TextRotatedByNinetyDegrees) {
+    OpenBoard(WithObjects(
+        Linear("", R"({"kind": "text", "text": "5\" \\", "x": 320, "y": 230, "rotation": 90, "height": 60, "width": 6})")));
+    // Unrotated the text is 166 mil wide and 66 mil high; its bounds turn with it,
+    // so its point lies half their width left of its anchor and half their height above.
+    EXPECT_EQ(LinesStarting("          (dimGraphic (text"),
+              Strings{"          (dimGraphic (text (pt 287mil 313mil) \"5\\\" \\\\\" (textStyleRef \"(Default)\") "
+                      "(rotation 90) (justify Center) (extent 166mil 66mil) )"});
+}
