@@ -1,7 +1,10 @@
 // Dimensions written from boards of the simulated host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -322,4 +325,240 @@ TEST_F(Dimensions, TextRotatedByNinetyDegrees) {
     EXPECT_EQ(LinesStarting("          (dimGraphic (text"),
               Strings{"          (dimGraphic (text (pt 287mil 313mil) \"5\\\" \\\\\" (textStyleRef \"(Default)\") "
                       "(rotation 90) (justify Center) (extent 166mil 66mil) )"});
+}
+
+namespace {
+
+// The groups of the record, each as its lines between the group's opening and
+// closing lines.
+struct TGroups {
+    Strings DimLine, ExtLine, Text, Points;
+};
+
+TGroups GroupsOf(const std::string& written) {
+    TGroups groups;
+    Strings* current = nullptr;
+    for (const std::string& line : Lines(written)) {
+        if (line == "      (dimDimLineGraphics") current = &groups.DimLine;
+        else if (line == "      (dimExtLineGraphics") current = &groups.ExtLine;
+        else if (line == "      (dimTextGraphics") current = &groups.Text;
+        else if (line == "      (dimPoints") current = &groups.Points;
+        else if (line == "      )" || line.rfind("      (arrowhead", 0) == 0) current = nullptr;
+        else if (current) current->push_back(line);
+    }
+    return groups;
+}
+
+std::string LineGraphic(const std::string& from, const std::string& to, const std::string& width = "6mil") {
+    return "          (dimGraphic (line (pt " + from + ") (pt " + to + ") (width " + width + ") )";
+}
+
+const std::string GraphicEnd = "          )";
+
+}  // namespace
+
+TEST_F(Dimensions, RadialMakesItsLinesFromTheMeasuredArc) {
+    // The arc about (1000, 1000) of radius 100; the radius line C runs from
+    // (1200, 1200) to the centre: 45 degrees as seen from the centre.
+    OpenBoard(WithObjects(Dimension("radial", R"({"x": 1000, "y": 1000, "object": 1})",
+                                    Join({{TextAt(1200, 1200)}, Arrow(1070, 1070),
+                                          {Track(1200, 1200, 1000, 1000), Track(1200, 1200, 1300, 1200)}})) +
+                          R"(, {"kind": "arc", "x": 1000, "y": 1000, "radius": 100})"));
+    const TGroups groups = GroupsOf(Written());
+    EXPECT_EQ(groups.DimLine, (Strings{"        (dimGraphics", LineGraphic("1200mil 1200mil", "1300mil 1200mil"),
+                                       GraphicEnd, "        )"}));
+    ASSERT_GE(groups.ExtLine.size(), 5u);
+    EXPECT_EQ(groups.ExtLine[1], LineGraphic("1000mil 1000mil", "1070.711mil 1070.711mil"));
+    EXPECT_EQ(groups.ExtLine[3], LineGraphic("1070.711mil 1070.711mil", "1200mil 1200mil"));
+    EXPECT_EQ(groups.ExtLine[5], "          (dimGraphic (poly");
+    EXPECT_EQ(groups.Points,
+              Strings{"        (pt 1000mil 1000mil) (pt 1070.711mil 1070.711mil) (pt 1223mil 1233mil) )"});
+    EXPECT_EQ(Problems(), Strings{});
+}
+
+TEST_F(Dimensions, RadialWithoutItsArcIsLeftOutSilently) {
+    for (const char* type : {"radial", "radialDiameter"}) {
+        OpenBoard(WithObjects(Dimension(type, R"({"x": 1000, "y": 1000})",
+                                        Join({{TextAt(1200, 1200)}, Arrow(1070, 1070),
+                                              {Track(1200, 1200, 1050, 1050), Track(1200, 1200, 1300, 1200)}}))));
+        EXPECT_EQ(Written(), "") << type;
+    }
+    EXPECT_EQ(Problems(), Strings{});
+}
+
+TEST_F(Dimensions, RadialDiameterPointsAtTheFreeEndOfItsExtensionLine) {
+    const struct {
+        std::string E, D, Expected;
+    } cases[] = {
+        {Track(900, 1000, 1100, 1000), Track(1100, 1000, 1300, 1100), "(pt 900mil 1000mil)"},
+        {Track(900, 1000, 1100, 1000), Track(1300, 1100, 900, 1000), "(pt 1100mil 1000mil)"},
+        {Track(900, 1000, 1100, 1000), Track(1300, 1100, 1200, 1000), "(pt 0mil 0mil)"},
+    };
+    for (const auto& c : cases) {
+        OpenBoard(WithObjects(Dimension("radialDiameter", R"({"x": 1000, "y": 1000, "object": 1})",
+                                        Join({{TextAt(1200, 1200)}, Arrow(900, 1000), {c.E, c.D}})) +
+                              R"(, {"kind": "arc", "x": 1000, "y": 1000, "radius": 100})"));
+        const std::string written = Written();
+        EXPECT_NE(written.find("      (dimStyle dim_diameter)"), std::string::npos);
+        EXPECT_NE(written.find("      (dimShowDiaSymbol True)"), std::string::npos);
+        EXPECT_EQ(GroupsOf(written).Points,
+                  Strings{"        (pt 1000mil 1000mil) " + c.Expected + " (pt 1223mil 1233mil) )"})
+            << c.E << " " << c.D;
+    }
+}
+
+TEST_F(Dimensions, LeaderRoles) {
+    OpenBoard(WithObjects(Dimension("leader", R"({"x": 100, "y": 100})",
+                                    Join({{TextAt(300, 300), LeaderArc, LeaderArc}, Arrow(100, 100),
+                                          {Track(0, 0, 1, 1), Track(0, 0, 1, 1), Track(0, 0, 1, 1), Track(0, 0, 1, 1),
+                                           Track(200, 200, 300, 200), Track(100, 100, 200, 200),
+                                           Track(5, 5, 6, 6)}}))));
+    const TGroups groups = GroupsOf(Written());
+    EXPECT_EQ(groups.DimLine, (Strings{"        (dimGraphics", LineGraphic("100mil 100mil", "200mil 200mil"),
+                                       GraphicEnd, "        )"}));
+    ASSERT_GE(groups.ExtLine.size(), 4u);
+    EXPECT_EQ(groups.ExtLine[1], LineGraphic("200mil 200mil", "300mil 200mil"));
+    EXPECT_EQ(groups.ExtLine[3], "          (dimGraphic (poly");
+    EXPECT_EQ(groups.Points, Strings{"        (pt 100mil 100mil) (pt 323mil 333mil) )"});
+}
+
+TEST_F(Dimensions, BaselineGroupsFollowTheirTexts) {
+    auto group = [](int x) {
+        return Join({{TextAt(x, 300)}, Arrow(0, 250), Arrow(x, 250),
+                     {Track(0, 250, 40, 250), Track(x - 40, 250, x, 250), Track(0, 200, 0, 260),
+                      Track(x, 200, x, 260)}});
+    };
+    OpenBoard(WithObjects(Dimension("baseline", R"({"x": 0, "y": 200}, {"x": 100, "y": 200}, {"x": 300, "y": 200})",
+                                    Join({{Track(9, 9, 9, 19)}, group(100), group(300)}))));
+    const TGroups groups = GroupsOf(Written());
+    EXPECT_EQ(std::count(groups.DimLine.begin(), groups.DimLine.end(), "        (dimGraphics"), 2);
+    EXPECT_EQ(std::count(groups.ExtLine.begin(), groups.ExtLine.end(), "        (dimGraphics"), 2);
+    EXPECT_EQ(std::count(groups.Text.begin(), groups.Text.end(), "        (dimGraphics"), 2);
+    ASSERT_GE(groups.DimLine.size(), 2u);
+    EXPECT_EQ(groups.DimLine[1], LineGraphic("0mil 250mil", "40mil 250mil"));
+    EXPECT_EQ(groups.ExtLine[3], LineGraphic("100mil 200mil", "100mil 260mil"));
+    EXPECT_EQ(groups.Points, Strings{"        (pt 0mil 200mil) (pt 100mil 200mil) (pt 123mil 333mil) "
+                                     "(pt 300mil 200mil) (pt 323mil 333mil) )"});
+}
+
+TEST_F(Dimensions, DatumListsPerTrack) {
+    OpenBoard(WithObjects(Dimension("datum", R"({"x": 0, "y": 0}, {"x": 100, "y": 0}, {"x": 300, "y": 0})",
+                                    {TextAt(0, 300, "0"), TextAt(100, 300, "100"), TextAt(300, 300, "300"),
+                                     TextAt(900, 900, "spare"), Track(0, 0, 0, 250), Track(100, 0, 100, 250),
+                                     Track(300, 0, 300, 250)})));
+    const TGroups groups = GroupsOf(Written());
+    EXPECT_EQ(groups.DimLine, Strings{});
+    EXPECT_EQ(groups.ExtLine, (Strings{"        (dimGraphics", LineGraphic("0mil 0mil", "0mil 250mil"), GraphicEnd,
+                                       "        )", "        (dimGraphics",
+                                       LineGraphic("100mil 0mil", "100mil 250mil"), GraphicEnd, "        )",
+                                       "        (dimGraphics", LineGraphic("300mil 0mil", "300mil 250mil"),
+                                       GraphicEnd, "        )"}));
+    EXPECT_EQ(std::count(groups.Text.begin(), groups.Text.end(), "        (dimGraphics"), 3);
+    EXPECT_EQ(groups.Points,
+              Strings{"        (pt 0mil 0mil) (pt 23mil 333mil) (pt 100mil 0mil) (pt 300mil 0mil) )"});
+}
+
+// A drawing short of what its type gives roles to is left out whole, with a
+// warning; the file stays well formed.
+TEST_F(Dimensions, TooFewChildrenLeaveTheDimensionOut) {
+    const std::string arc = R"(, {"kind": "arc", "x": 1000, "y": 1000, "radius": 100})";
+    const struct {
+        const char* What;
+        std::string Objects;
+        std::string Warning;
+    } cases[] = {
+        {"linear without its second extension line",
+         Dimension("linear", TwoReferences,
+                   Join({{TextAt(0, 0)}, Arrow(0, 0), Arrow(9, 9), {Track(1, 1, 2, 2), Track(1, 1, 2, 2)},
+                         {Track(1, 1, 2, 2)}})),
+         "Linear Dimension On Layer Mechanical1"},
+        {"linear without its text",
+         Dimension("linear", TwoReferences,
+                   Join({Arrow(0, 0), Arrow(9, 9), Arrow(1, 1), Arrow(2, 2), {Track(1, 1, 2, 2)}})),
+         "Linear Dimension On Layer Mechanical1"},
+        {"linear with a single reference",
+         Dimension("linear", R"({"x": 0, "y": 0})", Join({{TextAt(0, 0)}, Arrow(0, 0), Arrow(1, 1), Arrow(2, 2),
+                                                        Arrow(3, 3)})),
+         "Linear Dimension On Layer Mechanical1"},
+        {"angular with one arc",
+         Dimension("angular", TwoReferences + R"(, {"x": 0, "y": 0}, {"x": 0, "y": 0})",
+                   Join({{TextAt(0, 0), LeaderArc}, Arrow(0, 0), Arrow(1, 1), Arrow(2, 2), Arrow(3, 3)}), ""),
+         "Angular Dimension On Layer Mechanical1"},
+        {"angular with three references",
+         Dimension("angular", TwoReferences + R"(, {"x": 0, "y": 0})",
+                   Join({{TextAt(0, 0), LeaderArc, LeaderArc}, Arrow(0, 0), Arrow(1, 1), Arrow(2, 2)})),
+         "Angular Dimension On Layer Mechanical1"},
+        {"radial with three tracks",
+         Dimension("radial", R"({"x": 1000, "y": 1000, "object": 1})", Join({{TextAt(0, 0)}, Arrow(0, 0),
+                                                                             {Track(1, 1, 2, 2)}})) + arc,
+         "Radial Dimension On Layer Mechanical1"},
+        {"radial with two texts",
+         Dimension("radial", R"({"x": 1000, "y": 1000, "object": 1})", Join({{TextAt(0, 0), TextAt(1, 1)},
+                                                                             Arrow(0, 0), Arrow(1, 1)})) + arc,
+         "Radial Dimension On Layer Mechanical1"},
+        {"radial diameter without its dimension line",
+         Dimension("radialDiameter", R"({"x": 1000, "y": 1000, "object": 1})",
+                   Join({{TextAt(0, 0)}, Arrow(0, 0), {Track(1, 1, 2, 2)}})) + arc,
+         "Radial Diameter Dimension On Layer Mechanical1"},
+        {"leader whose line comes first", Dimension("leader", R"({"x": 0, "y": 0})", {TextAt(0, 0), Track(0, 0, 9, 9)}),
+         "Leader Dimension On Layer Mechanical1"},
+        {"leader without its line",
+         Dimension("leader", R"({"x": 0, "y": 0})",
+                   Join({{TextAt(0, 0), LeaderArc, LeaderArc}, Arrow(0, 0), Arrow(1, 1), Arrow(2, 2)})),
+         "Leader Dimension On Layer Mechanical1"},
+        {"center with one track", Dimension("center", R"({"x": 0, "y": 0})", {Track(0, 0, 9, 9)}),
+         "Center Dimension On Layer Mechanical1"},
+        {"center without references", Dimension("center", "", {Track(0, 0, 9, 9), Track(0, 0, 9, 9)}),
+         "Center Dimension On Layer Mechanical1"},
+        {"datum with fewer texts than tracks",
+         Dimension("datum", TwoReferences, {TextAt(0, 0), Track(0, 0, 0, 9), Track(9, 0, 9, 9)}),
+         "Datum Dimension On Layer Mechanical1"},
+        {"baseline group short of its extension line",
+         Dimension("baseline", TwoReferences,
+                   Join({{TextAt(0, 0)}, Arrow(0, 0), Arrow(1, 1), Arrow(2, 2), {Track(3, 3, 4, 4)}})),
+         "Baseline Dimension On Layer Mechanical1"},
+    };
+    for (const auto& c : cases) {
+        OpenBoard(WithObjects(c.Objects));
+        EXPECT_EQ(Written(), "") << c.What;
+    }
+    const Strings problems = Problems();
+    ASSERT_EQ(problems.size(), std::size(cases));
+    for (size_t i = 0; i < problems.size(); ++i)
+        EXPECT_EQ(problems[i], Warning(cases[i].Warning + " has fewer drawing primitives or reference points than its "
+                                                          "type needs; it has not been exported"))
+            << cases[i].What;
+}
+
+// The work lists grow with the drawing: a dimension of more than 501 parts is
+// written whole.
+TEST_F(Dimensions, LargeDatumAndBaselineWrittenWhole) {
+    constexpr int Count = 700;
+    std::string references;
+    std::vector<std::string> datum, baseline;
+    for (int i = 0; i < Count; ++i) {
+        references += (i ? ", " : "") + std::string(R"({"x": )") + std::to_string(i) + R"(, "y": 0})";
+        datum.push_back(TextAt(i, 300));
+        baseline.push_back(TextAt(i, 300));
+        for (const std::string& part : Join({Arrow(0, 250), Arrow(i, 250), Arrow(0, 200), Arrow(i, 200)}))
+            baseline.push_back(part);
+    }
+    for (int i = 0; i < Count; ++i) datum.push_back(Track(i, 0, i, 250));
+    for (const auto& [what, objects] : {std::pair{"datum", Dimension("datum", references, datum)},
+                                        std::pair{"baseline", Dimension("baseline", references, baseline)}}) {
+        OpenBoard(WithObjects(objects));
+        const std::string written = Written();
+        const Strings lines = Lines(written);
+        const TGroups groups = GroupsOf(written);
+        EXPECT_EQ(std::count(groups.Text.begin(), groups.Text.end(), "        (dimGraphics"), Count) << what;
+        ASSERT_EQ(groups.Points.size(), 1u);
+        const std::string& points = groups.Points[0];
+        EXPECT_EQ(static_cast<int>(std::count(points.begin(), points.end(), '(')),
+                  what == std::string("datum") ? Count + 1 : 2 * Count - 1)
+            << what;
+        EXPECT_NE(points.find("(pt 699mil 0mil)"), std::string::npos) << what;
+        EXPECT_EQ(std::count(written.begin(), written.end(), '('), std::count(written.begin(), written.end(), ')'))
+            << what;
+        EXPECT_EQ(lines.back(), "    )");
+    }
 }
