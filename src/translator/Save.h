@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -123,17 +124,38 @@ public:
     // its reference point.
     void WriteRefDesAttr(const pcb::TPcbComponent& component);
     void WriteValueAttr(const pcb::TPcbComponent& component);
-    // Adds the net reference, indented by `indent` spaces, to the record in
-    // `line`: with `lineEnd` the record is written as a line and `line`
-    // emptied, else a space follows the reference. Nothing for the host's
-    // "(No Net)" and "(Multiple Nets)".
-    void WriteNetRef(pcbapi::THandle net, bool lineEnd, int indent, std::string& line);
-    void WriteNetNameRef(const std::string& name, bool lineEnd, int indent, std::string& line);
+    // The net reference, indented by `indent` spaces: with `lineEnd` it ends
+    // the line, else a space follows it on the open line. Nothing for the
+    // host's "(No Net)" and "(Multiple Nets)".
+    void WriteNetRef(pcbapi::THandle net, bool lineEnd, int indent);
+    void WriteNetNameRef(const std::string& name, bool lineEnd, int indent);
+    // Text on the open line of the output, and the end of that line.
+    void Write(std::string_view text);
+    void WriteLine(std::string_view text = {});
     // A coordinate as written: in a footprint library the first pattern's
     // workspace offset is taken off.
     pcbapi::TCoord Corrected(pcbapi::TCoord value) const;
     // A length in the board's display unit.
     std::string Length(pcbapi::TCoord value) const;
+
+    // The design section: its header and layer definitions (SaveDesign.cpp),
+    // the placed patterns and the contents of each layer (SaveContents.cpp).
+    bool WriteDesignSection();
+    bool WriteDesignHeader();
+    bool WriteLayerDefs();
+    bool WriteSignalLayerDef(uint8_t layer, int32_t number);
+    bool WriteNonSignalLayerDef(uint8_t layer, int32_t number);
+    bool WritePlaneLayerDef(uint8_t layer, int32_t number);
+    // The net of the first split plane on the layer that has one; "(No Net)"
+    // when none has.
+    std::string FindSplitPlaneNet(uint8_t layer) const;
+    // The six clearances the host's rules give between scratch objects.
+    void WriteLayerClearances(uint8_t layer);
+    bool WriteMultiLayer();
+    void WritePlacedPattern(const pcb::TPcbComponent& component);
+    bool WriteLayerContents();
+    // Adds the board's room rules to Rooms; true when there were any.
+    bool CollectRooms();
 
     // Copper pours, split planes, dimensions and rooms of the design section
     // (SavePours.cpp, SaveDimensions.cpp, SaveRooms.cpp).
@@ -192,6 +214,9 @@ public:
     // those of its texts. It grows with the drawing, so that no dimension is
     // too large for it.
     std::vector<TDimensionPoint> DimensionPoints;
+    // What has been written of the output's current line.
+    std::string OpenLine;
+    // Room rules of the board, collected when the Board layer is written.
     std::vector<pcbapi::THandle> Rooms;
 };
 
@@ -220,6 +245,10 @@ bool IsVertexAtArcStart(pcbapi::TCoord centreX, pcbapi::TCoord centreY, pcbapi::
 // underscores, and counted up while a name written before equals it without
 // regard to case.
 std::string UniqueRoomName(std::string_view ruleName, const std::set<std::string>& writtenUpper);
+
+// The target's name of a host layer ("TOP", "INT1", "Top Silk", ...); empty
+// for an id without one.
+std::string TargetLayerName(uint8_t layer);
 
 // The header's time stamp line for a local date and time.
 std::string TimeStampRecord(const platform::LocalDateTime& t);

@@ -182,35 +182,35 @@ void TOrvexExporter::WriteDimensionHeader(const pcb::TPcbDimension& dimension) {
     const std::string format = dimension.TextFormat();
     const bool displayUnits = dimension.UnitStyle() == 1 || format == "10mil" || format == "10 (mil)";
     const uint8_t type = dimension.DimensionType();
-    OutFile.WriteLine("    (dimension");
-    OutFile.WriteLine("      (dimStyle " + StyleWord(type) + ")");
-    OutFile.WriteLine("      (pt " + pcb::FormatLength(origin.PointX, imperial) + " " +
+    WriteLine("    (dimension");
+    WriteLine("      (dimStyle " + StyleWord(type) + ")");
+    WriteLine("      (pt " + pcb::FormatLength(origin.PointX, imperial) + " " +
                       pcb::FormatLength(origin.PointY, imperial) + ") (rotation 0)");
-    OutFile.WriteLine("      (isFlipped False)");
-    OutFile.WriteLine("      (dimOrient " + orientation + ")");
-    OutFile.WriteLine("      (dimTextOrient " + orientation + ")");
-    OutFile.WriteLine("      (dimPrecision " + std::to_string(dimension.Precision()) + ")");
-    OutFile.WriteLine(displayUnits ? "      (dimDisplayUnits True)" : "      (dimDisplayUnits False)");
-    OutFile.WriteLine("      (dimUnits " + UnitsWord(dimension.UnitCode()) + ")");
-    OutFile.WriteLine("      (dimLineWidth " + pcb::FormatDatabaseUnits(dimension.LineWidth()) + ")");
-    OutFile.WriteLine("      (dimLeaderStyle dim_leader_style_text)");
-    OutFile.WriteLine("      (dimLeaderSize " + pcb::FormatDatabaseUnits(LeaderAndCenterSize) + ")");
-    OutFile.WriteLine("      (dimCenterSize " + pcb::FormatDatabaseUnits(LeaderAndCenterSize) + ")");
-    OutFile.WriteLine("      (dimPlusLinearTol " + pcb::FormatDatabaseUnits(LinearTolerance) + ")");
-    OutFile.WriteLine("      (dimMinusLinearTol " + pcb::FormatDatabaseUnits(LinearTolerance) + ")");
-    OutFile.WriteLine("      (dimPlusDegTol 0)");
-    OutFile.WriteLine("      (dimMinusDegTol 0)");
-    OutFile.WriteLine("      (dimShowTolerance False)");
+    WriteLine("      (isFlipped False)");
+    WriteLine("      (dimOrient " + orientation + ")");
+    WriteLine("      (dimTextOrient " + orientation + ")");
+    WriteLine("      (dimPrecision " + std::to_string(dimension.Precision()) + ")");
+    WriteLine(displayUnits ? "      (dimDisplayUnits True)" : "      (dimDisplayUnits False)");
+    WriteLine("      (dimUnits " + UnitsWord(dimension.UnitCode()) + ")");
+    WriteLine("      (dimLineWidth " + pcb::FormatDatabaseUnits(dimension.LineWidth()) + ")");
+    WriteLine("      (dimLeaderStyle dim_leader_style_text)");
+    WriteLine("      (dimLeaderSize " + pcb::FormatDatabaseUnits(LeaderAndCenterSize) + ")");
+    WriteLine("      (dimCenterSize " + pcb::FormatDatabaseUnits(LeaderAndCenterSize) + ")");
+    WriteLine("      (dimPlusLinearTol " + pcb::FormatDatabaseUnits(LinearTolerance) + ")");
+    WriteLine("      (dimMinusLinearTol " + pcb::FormatDatabaseUnits(LinearTolerance) + ")");
+    WriteLine("      (dimPlusDegTol 0)");
+    WriteLine("      (dimMinusDegTol 0)");
+    WriteLine("      (dimShowTolerance False)");
     const bool diameter = type == pcb::LinearDiameterDimension || type == pcb::RadialDiameterDimension;
-    OutFile.WriteLine(diameter ? "      (dimShowDiaSymbol True)" : "      (dimShowDiaSymbol False)");
+    WriteLine(diameter ? "      (dimShowDiaSymbol True)" : "      (dimShowDiaSymbol False)");
 }
 
 void TOrvexExporter::WriteDimLine(TCoord x1, TCoord y1, TCoord x2, TCoord y2, TCoord width) {
     const bool imperial = Board->DisplayUnitImperial();
-    OutFile.WriteLine("          (dimGraphic (line (pt " + pcb::FormatLength(x1, imperial) + " " +
+    WriteLine("          (dimGraphic (line (pt " + pcb::FormatLength(x1, imperial) + " " +
                       pcb::FormatLength(y1, imperial) + ") (pt " + pcb::FormatLength(x2, imperial) + " " +
                       pcb::FormatLength(y2, imperial) + ") (width " + pcb::FormatLength(width, imperial) + ") )");
-    OutFile.WriteLine("          )");
+    WriteLine("          )");
 }
 
 void TOrvexExporter::WriteDimLine(THandle handle) {
@@ -223,12 +223,12 @@ void TOrvexExporter::WriteDimArc(THandle handle) {
     pcb::TPcbArc arc(handle);
     arc.ReadFromHost();
     const bool imperial = Board->DisplayUnitImperial();
-    OutFile.WriteLine("          (dimGraphic (arc (pt " + pcb::FormatLength(arc.X(), imperial) + " " +
+    WriteLine("          (dimGraphic (arc (pt " + pcb::FormatLength(arc.X(), imperial) + " " +
                       pcb::FormatLength(arc.Y(), imperial) + ") (radius " + pcb::FormatLength(arc.Radius(), imperial) +
                       ") (startAngle " + pcb::FormatAngle(arc.StartAngle()) + ") (sweepAngle " +
                       pcb::FormatAngle(arc.EndAngle() - arc.StartAngle()) + ") (width " +
                       pcb::FormatLength(arc.LineWidth(), imperial) + ") )");
-    OutFile.WriteLine("          )");
+    WriteLine("          )");
 }
 
 void TOrvexExporter::WriteDimArrow(THandle handleA, THandle handleB) {
@@ -251,12 +251,12 @@ void TOrvexExporter::WriteDimArrow(THandle handleA, THandle handleB) {
     else if (SamePoint(a.X2(), a.Y2(), b.X2(), b.Y2()))
         take(a.X2(), a.Y2(), a.X1(), a.Y1(), b.X1(), b.Y1());
     const bool imperial = Board->DisplayUnitImperial();
-    OutFile.WriteLine("          (dimGraphic (poly");
+    WriteLine("          (dimGraphic (poly");
     for (const auto& p : points)
-        OutFile.WriteLine("            (pt " + pcb::FormatLength(p[0], imperial) + " " + pcb::FormatLength(p[1], imperial) +
+        WriteLine("            (pt " + pcb::FormatLength(p[0], imperial) + " " + pcb::FormatLength(p[1], imperial) +
                           ")");
-    OutFile.WriteLine("          )");
-    OutFile.WriteLine("          )");
+    WriteLine("          )");
+    WriteLine("          )");
 }
 
 void TOrvexExporter::WriteDimText(THandle handle) {
@@ -280,8 +280,8 @@ void TOrvexExporter::WriteDimText(THandle handle) {
     }
     line += "(justify Center) (extent " + pcb::FormatLength(RoundToCoord(static_cast<double>(w)), imperial) + " " +
             pcb::FormatLength(RoundToCoord(static_cast<double>(h)), imperial) + ") )";
-    OutFile.WriteLine(line);
-    OutFile.WriteLine("          )");
+    WriteLine(line);
+    WriteLine("          )");
 }
 
 void TOrvexExporter::WriteDimPoints(const pcb::TPcbDimension& dimension) {
@@ -312,17 +312,17 @@ void TOrvexExporter::WriteDimPoints(const pcb::TPcbDimension& dimension) {
             break;
         default: break;
     }
-    OutFile.WriteLine("      (dimPoints");
-    OutFile.WriteLine(line + " )");
+    WriteLine("      (dimPoints");
+    WriteLine(line + " )");
 }
 
 void TOrvexExporter::WriteDimensionEnd(const pcb::TPcbDimension& dimension) {
     const bool imperial = Board->DisplayUnitImperial();
-    OutFile.WriteLine("      (arrowheadWidth " +
+    WriteLine("      (arrowheadWidth " +
                       pcb::FormatLength(RoundToCoord(dimension.ArrowSize() / 3.0), imperial) + ")");
-    OutFile.WriteLine("      (arrowheadHeight " + pcb::FormatLength(dimension.ArrowSize(), imperial) + ")");
-    OutFile.WriteLine("      (dimensionID -1)");
-    OutFile.WriteLine("    )");
+    WriteLine("      (arrowheadHeight " + pcb::FormatLength(dimension.ArrowSize(), imperial) + ")");
+    WriteLine("      (dimensionID -1)");
+    WriteLine("    )");
 }
 
 void TOrvexExporter::WriteLinearDimension(const pcb::TPcbDimension& dimension) {
@@ -335,25 +335,25 @@ void TOrvexExporter::WriteLinearDimension(const pcb::TPcbDimension& dimension) {
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    OutFile.WriteLine("      (dimDimLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine("      (dimDimLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(part[5]);
     WriteDimArrow(part[1], part[2]);
     WriteDimLine(part[6]);
     WriteDimArrow(part[3], part[4]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimExtLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimExtLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(part[7]);
     WriteDimLine(part[8]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimTextGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimTextGraphics");
+    WriteLine(ListStart);
     WriteDimText(part[0]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -370,25 +370,25 @@ void TOrvexExporter::WriteAngularDimension(const pcb::TPcbDimension& dimension) 
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    OutFile.WriteLine("      (dimDimLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine("      (dimDimLineGraphics");
+    WriteLine(ListStart);
     WriteDimArc(part[1]);
     WriteDimArrow(part[3], part[4]);
     WriteDimArc(part[2]);
     WriteDimArrow(part[5], part[6]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimExtLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimExtLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(part[7]);
     WriteDimLine(part[8]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimTextGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimTextGraphics");
+    WriteLine(ListStart);
     WriteDimText(part[0]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -417,23 +417,23 @@ void TOrvexExporter::WriteRadialDimension(const pcb::TPcbDimension& dimension) {
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
     DimensionPoints.push_back({px, py});
-    OutFile.WriteLine("      (dimDimLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine("      (dimDimLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(tracks[3].Handle());
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimExtLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimExtLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(arc.X(), arc.Y(), px, py, c.Width());
     WriteDimLine(px, py, endX, endY, c.Width());
     WriteDimArrow(tracks[0].Handle(), tracks[1].Handle());
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimTextGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimTextGraphics");
+    WriteLine(ListStart);
     WriteDimText(text.Handle());
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -449,17 +449,17 @@ void TOrvexExporter::WriteRadialDiameterDimension(const pcb::TPcbDimension& dime
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    OutFile.WriteLine("      (dimDimLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine("      (dimDimLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(part[4]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimExtLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimExtLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(part[3]);
     WriteDimArrow(part[1], part[2]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
     // The end of E away from the dimension line; (0, 0) when they share none.
     pcb::TPcbTrack e(part[3]), d(part[4]);
     e.ReadFromHost();
@@ -471,11 +471,11 @@ void TOrvexExporter::WriteRadialDiameterDimension(const pcb::TPcbDimension& dime
     else if (onD(e.X2(), e.Y2()))
         free = {e.X1(), e.Y1()};
     DimensionPoints.push_back(free);
-    OutFile.WriteLine("      (dimTextGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine("      (dimTextGraphics");
+    WriteLine(ListStart);
     WriteDimText(part[0]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -500,22 +500,22 @@ void TOrvexExporter::WriteLeaderDimension(const pcb::TPcbDimension& dimension) {
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    OutFile.WriteLine("      (dimDimLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine("      (dimDimLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(part[L]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimExtLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimExtLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(part[E]);
     WriteDimArrow(part[A], part[B]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimTextGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimTextGraphics");
+    WriteLine(ListStart);
     WriteDimText(part[Text]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -529,16 +529,16 @@ void TOrvexExporter::WriteCenterDimension(const pcb::TPcbDimension& dimension) {
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    OutFile.WriteLine("      (dimDimLineGraphics");
-    OutFile.WriteLine(ListStart);
+    WriteLine("      (dimDimLineGraphics");
+    WriteLine(ListStart);
     WriteDimLine(part[0]);
     WriteDimLine(part[1]);
-    OutFile.WriteLine(ListEnd);
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimExtLineGraphics");
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimTextGraphics");
-    OutFile.WriteLine(GroupEnd);
+    WriteLine(ListEnd);
+    WriteLine(GroupEnd);
+    WriteLine("      (dimExtLineGraphics");
+    WriteLine(GroupEnd);
+    WriteLine("      (dimTextGraphics");
+    WriteLine(GroupEnd);
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -553,22 +553,22 @@ void TOrvexExporter::WriteDatumDimension(const pcb::TPcbDimension& dimension) {
     if (!Complete(dimension, texts.size() >= tracks.size())) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    OutFile.WriteLine("      (dimDimLineGraphics");
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimExtLineGraphics");
+    WriteLine("      (dimDimLineGraphics");
+    WriteLine(GroupEnd);
+    WriteLine("      (dimExtLineGraphics");
     for (const THandle track : tracks) {
-        OutFile.WriteLine(ListStart);
+        WriteLine(ListStart);
         WriteDimLine(track);
-        OutFile.WriteLine(ListEnd);
+        WriteLine(ListEnd);
     }
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimTextGraphics");
+    WriteLine(GroupEnd);
+    WriteLine("      (dimTextGraphics");
     for (size_t i = 0; i < tracks.size(); ++i) {
-        OutFile.WriteLine(ListStart);
+        WriteLine(ListStart);
         WriteDimText(texts[i]);
-        OutFile.WriteLine(ListEnd);
+        WriteLine(ListEnd);
     }
-    OutFile.WriteLine(GroupEnd);
+    WriteLine(GroupEnd);
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -597,31 +597,31 @@ void TOrvexExporter::WriteBaselineDimension(const pcb::TPcbDimension& dimension)
     if (!Complete(dimension, found)) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    OutFile.WriteLine("      (dimDimLineGraphics");
+    WriteLine("      (dimDimLineGraphics");
     for (const TGroup& g : groups) {
-        OutFile.WriteLine(ListStart);
+        WriteLine(ListStart);
         WriteDimLine(g.Tracks[4]);
         WriteDimArrow(g.Tracks[0], g.Tracks[1]);
         WriteDimLine(g.Tracks[5]);
         WriteDimArrow(g.Tracks[2], g.Tracks[3]);
-        OutFile.WriteLine(ListEnd);
+        WriteLine(ListEnd);
     }
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimExtLineGraphics");
+    WriteLine(GroupEnd);
+    WriteLine("      (dimExtLineGraphics");
     for (const TGroup& g : groups) {
-        OutFile.WriteLine(ListStart);
+        WriteLine(ListStart);
         WriteDimLine(g.Tracks[6]);
         WriteDimLine(g.Tracks[7]);
-        OutFile.WriteLine(ListEnd);
+        WriteLine(ListEnd);
     }
-    OutFile.WriteLine(GroupEnd);
-    OutFile.WriteLine("      (dimTextGraphics");
+    WriteLine(GroupEnd);
+    WriteLine("      (dimTextGraphics");
     for (const TGroup& g : groups) {
-        OutFile.WriteLine(ListStart);
+        WriteLine(ListStart);
         WriteDimText(g.Text);
-        OutFile.WriteLine(ListEnd);
+        WriteLine(ListEnd);
     }
-    OutFile.WriteLine(GroupEnd);
+    WriteLine(GroupEnd);
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }

@@ -82,7 +82,7 @@ bool TOrvexExporter::OutlineShift() const {
 bool TOrvexExporter::WriteOutlinePoints(std::span<const pcbapi::TOutlineSegment> segments, bool shift) {
     const bool imperial = Board->DisplayUnitImperial();
     auto writePoint = [&](TCoord x, TCoord y) {
-        OutFile.WriteLine("        (pt " + pcb::FormatLength(x, imperial) + " " + pcb::FormatLength(y, imperial) + ")");
+        WriteLine("        (pt " + pcb::FormatLength(x, imperial) + " " + pcb::FormatLength(y, imperial) + ")");
     };
     bool arcMet = false;
     for (const pcbapi::TOutlineSegment& s : segments) {
@@ -121,21 +121,20 @@ void TOrvexExporter::WriteCopperPour(THandle handle) {
     const auto polygon = std::make_unique<pcb::TPcbPolygon>(handle);
     polygon->ReadFromHost();
     const bool imperial = Board->DisplayUnitImperial();
-    std::string netLine;
-    OutFile.WriteLine("    (copperPour95");
-    OutFile.WriteLine("      (pourType " + PourTypeName(*polygon) + ")");
-    if (polygon->Net() != 0) WriteNetRef(polygon->Net(), true, 6, netLine);
-    OutFile.WriteLine("      (width " + pcb::FormatLength(polygon->TrackWidth(), imperial) + ")");
-    OutFile.WriteLine("      (pourSpacing " + pcb::FormatLength(polygon->Grid(), imperial) + ")");
-    OutFile.WriteLine("      (pourBackoff 10.0)");
-    OutFile.WriteLine("      (pourSmoothness 1)");
-    OutFile.WriteLine(polygon->RemoveDead() ? "      (islandRemoval Unconnected)" : "      (islandRemoval None)");
-    OutFile.WriteLine("      (pcbPoly");
+    WriteLine("    (copperPour95");
+    WriteLine("      (pourType " + PourTypeName(*polygon) + ")");
+    if (polygon->Net() != 0) WriteNetRef(polygon->Net(), true, 6);
+    WriteLine("      (width " + pcb::FormatLength(polygon->TrackWidth(), imperial) + ")");
+    WriteLine("      (pourSpacing " + pcb::FormatLength(polygon->Grid(), imperial) + ")");
+    WriteLine("      (pourBackoff 10.0)");
+    WriteLine("      (pourSmoothness 1)");
+    WriteLine(polygon->RemoveDead() ? "      (islandRemoval Unconnected)" : "      (islandRemoval None)");
+    WriteLine("      (pcbPoly");
     const bool arcMet =
         WriteOutlinePoints({polygon->Segments(), static_cast<size_t>(polygon->SegmentCount())}, OutlineShift());
-    if (polygon->Net() != 0) WriteNetRef(polygon->Net(), true, 8, netLine);
-    OutFile.WriteLine("      )");
-    OutFile.WriteLine("    )");
+    if (polygon->Net() != 0) WriteNetRef(polygon->Net(), true, 8);
+    WriteLine("      )");
+    WriteLine("    )");
     WarnWhenOutlineCut(*polygon, "Polygon");
     if (arcMet) report::LogWarning("Arcs In Polygon have been converted to Line Segments");
     report::LogWarning("Polygon has been imported as unpoured.  It will need to be repoured in VORN");
@@ -145,16 +144,15 @@ void TOrvexExporter::WritePlaneObject(THandle handle) {
     if (!NegativeCoordsFilter(handle)) return;
     const auto plane = std::make_unique<pcb::TPcbSplitPlane>(handle);
     plane->ReadFromHost();
-    std::string netLine;
-    OutFile.WriteLine("    (planeObj");
-    OutFile.WriteLine("      (width " + pcb::FormatLength(PlaneOutlineWidth, Board->DisplayUnitImperial()) + ")");
-    OutFile.WriteLine("      (pcbPoly");
+    WriteLine("    (planeObj");
+    WriteLine("      (width " + pcb::FormatLength(PlaneOutlineWidth, Board->DisplayUnitImperial()) + ")");
+    WriteLine("      (pcbPoly");
     const bool arcMet =
         WriteOutlinePoints({plane->Segments(), static_cast<size_t>(plane->SegmentCount())}, OutlineShift());
-    if (plane->Net() != 0) WriteNetRef(plane->Net(), true, 8, netLine);
-    OutFile.WriteLine("      )");
-    if (plane->Net() != 0) WriteNetRef(plane->Net(), true, 6, netLine);
-    OutFile.WriteLine("    )");
+    if (plane->Net() != 0) WriteNetRef(plane->Net(), true, 8);
+    WriteLine("      )");
+    if (plane->Net() != 0) WriteNetRef(plane->Net(), true, 6);
+    WriteLine("    )");
     WarnWhenOutlineCut(*plane, "Split Plane");
     if (arcMet) report::LogWarning("Arcs In Split Plane Polygon have been converted to Line Segments");
 }

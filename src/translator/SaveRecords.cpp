@@ -58,19 +58,25 @@ TCoord TOrvexExporter::Corrected(TCoord value) const {
 
 std::string TOrvexExporter::Length(TCoord value) const { return pcb::FormatLength(value, Board->DisplayUnitImperial()); }
 
-void TOrvexExporter::WriteNetNameRef(const std::string& name, bool lineEnd, int indent, std::string& line) {
-    if (common::SameText(name, "(Multiple Nets)") || common::SameText(name, "(No Net)")) return;
-    line += std::string(static_cast<size_t>(indent), ' ') + "(netNameRef " + Quoted(common::ShortName(name, 20)) + ")";
-    if (lineEnd) {
-        OutFile.WriteLine(line);
-        line.clear();
-    } else {
-        line += ' ';
-    }
+void TOrvexExporter::Write(std::string_view text) { OpenLine += text; }
+
+void TOrvexExporter::WriteLine(std::string_view text) {
+    OpenLine += text;
+    OutFile.WriteLine(OpenLine);
+    OpenLine.clear();
 }
 
-void TOrvexExporter::WriteNetRef(THandle net, bool lineEnd, int indent, std::string& line) {
-    WriteNetNameRef(pcb::NameOf(net), lineEnd, indent, line);
+void TOrvexExporter::WriteNetNameRef(const std::string& name, bool lineEnd, int indent) {
+    if (common::SameText(name, "(Multiple Nets)") || common::SameText(name, "(No Net)")) return;
+    Write(std::string(static_cast<size_t>(indent), ' ') + "(netNameRef " + Quoted(common::ShortName(name, 20)) + ")");
+    if (lineEnd)
+        WriteLine();
+    else
+        Write(" ");
+}
+
+void TOrvexExporter::WriteNetRef(THandle net, bool lineEnd, int indent) {
+    WriteNetNameRef(pcb::NameOf(net), lineEnd, indent);
 }
 
 void TOrvexExporter::WriteLineRecord(THandle track) {
@@ -79,11 +85,11 @@ void TOrvexExporter::WriteLineRecord(THandle track) {
     t.ReadFromHost();
     const TCoord x1 = Corrected(t.X()), y1 = Corrected(t.Y()), x2 = Corrected(t.X2()), y2 = Corrected(t.Y2());
     if (std::llabs(int64_t{x1} - x2) < ShortestLine && std::llabs(int64_t{y1} - y2) < ShortestLine) return;
-    std::string line = InDesignSection ? "" : "    ";
-    line += "    (line (pt " + Length(x1) + " " + Length(y1) + ") (pt " + Length(x2) + " " + Length(y2) + ") (width " +
-            Length(t.Width()) + ") ";
-    if (InDesignSection && t.Net() != 0) WriteNetRef(t.Net(), false, 0, line);
-    OutFile.WriteLine(line + ")");
+    if (!InDesignSection) Write("    ");
+    Write("    (line (pt " + Length(x1) + " " + Length(y1) + ") (pt " + Length(x2) + " " + Length(y2) + ") (width " +
+          Length(t.Width()) + ") ");
+    if (InDesignSection && t.Net() != 0) WriteNetRef(t.Net(), false, 0);
+    WriteLine(")");
 }
 
 void TOrvexExporter::WriteArcRecord(THandle arc) {
@@ -92,37 +98,37 @@ void TOrvexExporter::WriteArcRecord(THandle arc) {
     a.ReadFromHost();
     double sweep = a.EndAngle() - a.StartAngle();
     if (sweep < 0) sweep += 360;
-    std::string line = InDesignSection ? "" : "    ";
-    line += "    (arc (pt " + Length(Corrected(a.X())) + " " + Length(Corrected(a.Y())) + ") (radius " +
-            Length(a.Radius()) + ") (startAngle " + pcb::FormatAngle(a.StartAngle()) + ") (sweepAngle " +
-            pcb::FormatAngle(sweep) + ") (width " + Length(a.LineWidth()) + ") ";
-    if (InDesignSection && a.Net() != 0) WriteNetRef(a.Net(), false, 0, line);
-    OutFile.WriteLine(line + ")");
+    if (!InDesignSection) Write("    ");
+    Write("    (arc (pt " + Length(Corrected(a.X())) + " " + Length(Corrected(a.Y())) + ") (radius " +
+          Length(a.Radius()) + ") (startAngle " + pcb::FormatAngle(a.StartAngle()) + ") (sweepAngle " +
+          pcb::FormatAngle(sweep) + ") (width " + Length(a.LineWidth()) + ") ");
+    if (InDesignSection && a.Net() != 0) WriteNetRef(a.Net(), false, 0);
+    WriteLine(")");
 }
 
 void TOrvexExporter::WritePadRecord(THandle pad, int32_t padNumber) {
     if (!NegativeCoordsFilter(pad)) return;
     pcb::TPcbPad p(pad);
     p.ReadFromHost();
-    std::string line = InDesignSection ? "" : "    ";
-    line += "    (pad (padNum " + std::to_string(padNumber) + ") (padStyleRef \"" + FindPadStyle(pad) + "\") (pt " +
-            Length(Corrected(p.X())) + " " + Length(Corrected(p.Y())) + ") ";
-    if (p.Rotation() != 0) line += "(rotation " + pcb::FormatAngle(p.Rotation()) + ")";
-    if (InDesignSection && p.Net() != 0) WriteNetRef(p.Net(), false, 0, line);
-    if (!InDesignSection) line += "(defaultPinDes " + Quoted(p.GetName()) + ")";
-    OutFile.WriteLine(line + ")");
+    if (!InDesignSection) Write("    ");
+    Write("    (pad (padNum " + std::to_string(padNumber) + ") (padStyleRef \"" + FindPadStyle(pad) + "\") (pt " +
+          Length(Corrected(p.X())) + " " + Length(Corrected(p.Y())) + ") ");
+    if (p.Rotation() != 0) Write("(rotation " + pcb::FormatAngle(p.Rotation()) + ")");
+    if (InDesignSection && p.Net() != 0) WriteNetRef(p.Net(), false, 0);
+    if (!InDesignSection) Write("(defaultPinDes " + Quoted(p.GetName()) + ")");
+    WriteLine(")");
 }
 
 void TOrvexExporter::WriteViaRecord(THandle via) {
     if (!NegativeCoordsFilter(via)) return;
     pcb::TPcbVia v(via);
     v.ReadFromHost();
-    std::string line = InDesignSection ? "" : "    ";
-    line += "    (via (viaStyleRef \"" + FindViaStyle(via) + "\") (pt " + Length(Corrected(v.X())) + " " +
-            Length(Corrected(v.Y())) + ") ";
-    if (v.Rotation() != 0) line += "(rotation " + pcb::FormatAngle(v.Rotation()) + ")";
-    if (InDesignSection && v.Net() != 0) WriteNetRef(v.Net(), false, 0, line);
-    OutFile.WriteLine(line + ")");
+    if (!InDesignSection) Write("    ");
+    Write("    (via (viaStyleRef \"" + FindViaStyle(via) + "\") (pt " + Length(Corrected(v.X())) + " " +
+          Length(Corrected(v.Y())) + ") ");
+    if (v.Rotation() != 0) Write("(rotation " + pcb::FormatAngle(v.Rotation()) + ")");
+    if (InDesignSection && v.Net() != 0) WriteNetRef(v.Net(), false, 0);
+    WriteLine(")");
 }
 
 void TOrvexExporter::WriteFillPolygon(THandle fill) {
@@ -134,18 +140,15 @@ void TOrvexExporter::WriteFillPolygon(THandle fill) {
     const TCoord left = Corrected(r.Left), bottom = Corrected(r.Bottom);
     const TCoord right = Corrected(r.Right), top = Corrected(r.Top);
     const std::string p = InDesignSection ? "" : "  ";
-    OutFile.WriteLine(p + "    (pcbPoly ");
-    OutFile.WriteLine("");
-    const auto corner = [&](TCoord x, TCoord y) { OutFile.WriteLine(p + "      (pt " + Length(x) + " " + Length(y) + ")"); };
+    WriteLine(p + "    (pcbPoly ");
+    WriteLine();
+    const auto corner = [&](TCoord x, TCoord y) { WriteLine(p + "      (pt " + Length(x) + " " + Length(y) + ")"); };
     corner(left, bottom);
     corner(right, bottom);
     corner(right, top);
     corner(left, top);
-    if (InDesignSection && f.Net() != 0) {
-        std::string line;
-        WriteNetRef(f.Net(), true, 6, line);
-    }
-    OutFile.WriteLine(p + "    )");
+    if (InDesignSection && f.Net() != 0) WriteNetRef(f.Net(), true, 6);
+    WriteLine(p + "    )");
 }
 
 void TOrvexExporter::WriteTextRecord(THandle text) {
@@ -156,17 +159,17 @@ void TOrvexExporter::WriteTextRecord(THandle text) {
     const std::string at = "(pt " + Length(Corrected(t.X())) + " " + Length(Corrected(t.Y())) + ") ";
     if (common::SameText(s, ".Designator")) {
         RefDesWritten = true;
-        OutFile.WriteLine("      (attr \"RefDes\" \"\" " + at + "(isVisible True) (textStyleRef \"(Default)\") )");
+        WriteLine("      (attr \"RefDes\" \"\" " + at + "(isVisible True) (textStyleRef \"(Default)\") )");
         return;
     }
     if (common::SameText(s, ".Comment")) {
-        OutFile.WriteLine("      (attr \"Value\" \"\" " + at + "(isVisible True) (textStyleRef \"(Default)\") )");
+        WriteLine("      (attr \"Value\" \"\" " + at + "(isVisible True) (textStyleRef \"(Default)\") )");
         return;
     }
-    std::string line = "      (text " + at + Quoted(s) + " (textStyleRef \"" + FindTextStyle(text) + "\") ";
-    if (t.Rotation() != 0) line += "(rotation " + pcb::FormatAngle(t.Rotation()) + ") ";
-    if (t.Mirrored()) line += "(isFlipped True) ";
-    OutFile.WriteLine(line + ")");
+    Write("      (text " + at + Quoted(s) + " (textStyleRef \"" + FindTextStyle(text) + "\") ");
+    if (t.Rotation() != 0) Write("(rotation " + pcb::FormatAngle(t.Rotation()) + ") ");
+    if (t.Mirrored()) Write("(isFlipped True) ");
+    WriteLine(")");
 }
 
 void TOrvexExporter::WriteCoordinate(THandle coordinate) {
@@ -208,11 +211,11 @@ std::string ComponentAttr(const TOrvexExporter& exporter, const pcb::TPcbCompone
 }  // namespace
 
 void TOrvexExporter::WriteRefDesAttr(const pcb::TPcbComponent& component) {
-    OutFile.WriteLine(ComponentAttr(*this, component, "RefDes", component.NameText(), component.NameOn()));
+    WriteLine(ComponentAttr(*this, component, "RefDes", component.NameText(), component.NameOn()));
 }
 
 void TOrvexExporter::WriteValueAttr(const pcb::TPcbComponent& component) {
-    OutFile.WriteLine(ComponentAttr(*this, component, "Value", component.CommentText(), component.CommentOn()));
+    WriteLine(ComponentAttr(*this, component, "Value", component.CommentText(), component.CommentOn()));
 }
 
 }  // namespace translator

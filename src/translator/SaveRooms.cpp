@@ -66,20 +66,20 @@ bool TOrvexExporter::WriteRooms() {
         const std::string name = UniqueRoomName(ruleEx.GetName(), writtenUpper);
         writtenUpper.insert(common::UpperCase(name));
 
-        OutFile.WriteLine("    (room \"" + common::EscapeText(name) + "\"");
-        OutFile.WriteLine("    (roomFillPattern roomHatched)");
-        OutFile.WriteLine(pcb::LayerIdFromHost(room.Side) == pcb::TopLayer ? "      (roomPlacementSide roomTop)"
+        WriteLine("    (room \"" + common::EscapeText(name) + "\"");
+        WriteLine("    (roomFillPattern roomHatched)");
+        WriteLine(pcb::LayerIdFromHost(room.Side) == pcb::TopLayer ? "      (roomPlacementSide roomTop)"
                                                                            : "      (roomPlacementSide roomBottom)");
-        OutFile.WriteLine("      (roomInclusionList");
+        WriteLine("      (roomInclusionList");
         WriteRoomInclusionList(rule);
-        OutFile.WriteLine("      )");
-        OutFile.WriteLine("      (poly");
+        WriteLine("      )");
+        WriteLine("      (poly");
         const TCoord corners[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
         for (const auto& corner : corners)
-            OutFile.WriteLine("        (pt " + pcb::FormatLength(corner[0], imperial) + " " +
+            WriteLine("        (pt " + pcb::FormatLength(corner[0], imperial) + " " +
                               pcb::FormatLength(corner[1], imperial) + ")");
-        OutFile.WriteLine("      )");
-        OutFile.WriteLine("    )");
+        WriteLine("      )");
+        WriteLine("    )");
     }
     return true;
 }
@@ -91,7 +91,7 @@ void TOrvexExporter::WriteRoomInclusionList(THandle rule) {
                            if (!pcb::PcbApi_Scope1_Includes(rule, handle)) return;
                            component.SetHandle(handle);
                            component.ReadFromHost();
-                           OutFile.WriteLine("        (refDesRef \"" +
+                           WriteLine("        (refDesRef \"" +
                                              common::EscapeText(common::UpperCase(component.GetName())) + "\")");
                        });
 }
