@@ -9,6 +9,7 @@
 #include "report/NegativeCoords.h"
 #include "shell/ExportRun.h"
 #include "shell/FileHelpers.h"
+#include "translator/OrvexObjects.h"
 
 namespace translator {
 
@@ -24,6 +25,8 @@ void PercentInit(const std::string& caption, int32_t total) {
 TOrvexExporter::TOrvexExporter() : Board(std::make_unique<pcb::TPcbBoard>(shell::ExportBoardHandle())) {
     Board->ReadWrite(1);
 }
+
+TOrvexExporter::~TOrvexExporter() = default;
 
 // Kinds that components own as primitives; their count includes what the
 // components hold.
