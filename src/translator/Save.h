@@ -239,8 +239,6 @@ public:
     // 0 leave as is, 1 skip, 2 shift (the negative-coordinates dialog's modes).
     uint8_t NegativeCoordsMode = 0;
     bool AnalysingPrimitives = false;
-    // Index in Patterns of the footprint being written; -1 outside them.
-    int32_t CurrentPatternIndex = -1;
     // A RefDes attribute came from the current library footprint's own texts.
     bool RefDesWritten = false;
     // The points of the dimension being written: the constructed points and
