@@ -82,6 +82,12 @@ void BM_ExportPoursAndDimensions(benchmark::State& state) {
     fs::remove_all(dir);
 }
 
-BENCHMARK(BM_ExportPoursAndDimensions)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ExportPoursAndDimensions)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
