@@ -1,7 +1,13 @@
 // Copper pours and split planes: their outlines as points, arcs walked every
 // 10 degrees. A pour is written unpoured; the target pours it again.
+//
+// The host's polygon and split plane records carry at most 5001 outline
+// segments but report the whole count. A longer outline is written as far as
+// the record carries it, and the report says how many segments it had and
+// that only the first 5001 were exported: nothing is cut without a word.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
