@@ -63,6 +63,7 @@ bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
     if (!Board->IsLibrary()) {
         MoveComponentsToTop();
         AnalyzeStyles();
+        AnalyzeComponents();
     }
 
     InDesignSection = false;
@@ -112,11 +113,14 @@ bool TOrvexExporter::WriteHeader() {
 
 bool TOrvexExporter::WriteLibrarySection() {
     OutFile.WriteLine("(library \"Library_1\"");
-    const auto total = static_cast<int32_t>(PadStyles.size() + ViaStyles.size() + TextStyles.size());
+    const auto total =
+        static_cast<int32_t>(2 * Patterns.size() + PadStyles.size() + ViaStyles.size() + TextStyles.size());
     PercentInit("Saving " + TargetFileName + " (Orvex ASCII) - Library", total);
     WritePadStyles();
     WriteViaStyles();
     WriteTextStyles();
+    WritePatternDefs();
+    WriteCompDefs();
     OutFile.WriteLine(")");
     pcb::PcbApi_Percent_Finish();
     return !common::IOResult();

@@ -126,6 +126,10 @@ public:
     // reference to them must use these. Not escaped; they are quoted values.
     std::string PatternRefName(const std::string& uniqueName) const;
     std::string CompDefRefName(const std::string& uniqueName) const;
+    // The base name of a component that names neither footprint nor
+    // designator: the host workspace's name for it, "Footprint" when the host
+    // offers none.
+    std::string FallbackFootprintName() const;
 
     // Primitive records (SaveRecords.cpp). Each writer reads the object behind
     // the handle and writes one record, or nothing when the negative-coordinate
