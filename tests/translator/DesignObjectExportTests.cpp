@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckOutput.h"
 #include "DesignObjectFixture.h"
 
 namespace {
@@ -17,27 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using designtest::Warning;
 using Strings = std::vector<std::string>;
-
-// Parentheses outside quoted values balance, and quotes close: the records
-// of the file are all closed.
-bool WellFormed(const std::string& text) {
-    long depth = 0;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '\\') ++i;
-            else if (c == '"') quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')' && --depth < 0) {
-            return false;
-        }
-    }
-    return depth == 0 && !quoted;
-}
 
 class DesignObjectExport : public testing::Test {
 protected:
@@ -56,6 +36,7 @@ protected:
                                     board.string() + "' '" + (Dir / "board.pcb").string() + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         Output = stylestest::ReadFile(Dir / "board.pcb");
+        EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "board.pcb"));
         Report = stylestest::ReadFile(Dir / "board.Rep");
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
@@ -83,7 +64,6 @@ protected:
 
 TEST_F(DesignObjectExport, TheExampleHoldsEveryKind) {
     ASSERT_TRUE(Export(fs::path(EXAMPLES_DIR) / "design-objects.json"));
-    EXPECT_TRUE(WellFormed(Output));
     EXPECT_EQ(OutputLines("      (dimStyle "),
               (Strings{"      (dimStyle dim_point_to_point)", "      (dimStyle dim_angular)", "      (dimStyle dim_radius)",
                        "      (dimStyle dim_diameter)", "      (dimStyle dim_leader)", "      (dimStyle dim_datum)",
@@ -97,13 +77,12 @@ TEST_F(DesignObjectExport, TheExampleHoldsEveryKind) {
                                    Warning("Polygon has been imported as unpoured.  It will need to be repoured in VORN")}));
 }
 
-// The dimensions of this example are drawn with fewer primitives than their
-// types need: they are left out, each with a warning, and the file stays
-// well formed whichever way the negative coordinates go.
+// Some dimensions of this example are drawn with fewer primitives than their
+// types need: they are left out, each with a warning, and the file passes the
+// checker whichever way the negative coordinates go.
 TEST_F(DesignObjectExport, MalformedDimensionsKeepTheFileWellFormed) {
     for (const char* mode : {"skip", "shift", "leave"}) {
         ASSERT_TRUE(Export(fs::path(EXAMPLES_DIR) / "all-kinds.json", std::string("--negative-coords ") + mode)) << mode;
-        EXPECT_TRUE(WellFormed(Output)) << mode;
         int leftOut = 0;
         for (const std::string& problem : Problems())
             if (problem.find("Dimension On Layer Mechanical1 has fewer drawing primitives") != std::string::npos)
@@ -121,7 +100,6 @@ TEST_F(DesignObjectExport, SplitPlanesAndCoordinatesGiveALayerContents) {
           {"kind": "coordinate", "x": 50, "y": 50, "layer": "Mechanical2", "drawing": [
             {"kind": "track", "x1": 40, "y1": 50, "x2": 60, "y2": 50},
             {"kind": "text", "text": "50,50", "x": 70, "y": 50}]}]})x"));
-    EXPECT_TRUE(WellFormed(Output));
     const Strings contents = OutputLines("  (layerContents ");
     ASSERT_EQ(contents.size(), 3u) << Output;
     EXPECT_NE(Output.find(contents[1] + "\r\n    (line (pt 40mil 50mil) (pt 60mil 50mil)"), std::string::npos);
@@ -132,7 +110,6 @@ TEST_F(DesignObjectExport, RoomsAloneGiveTheBoardLayerItsContents) {
     ASSERT_TRUE(ExportDescription(R"x({"components": [{"designator": "U1"}], "rules": [
         {"kind": "room", "name": "Room 1", "scope1": "InComponent('U1')", "x1": 0, "y1": 0, "x2": 100, "y2": 100},
         {"kind": "room", "name": "room_1", "scope1": "IsVia", "x1": 0, "y1": 0, "x2": 100, "y2": 100}]})x"));
-    EXPECT_TRUE(WellFormed(Output));
     EXPECT_NE(Output.find("  (layerContents (layerNumRef 3)\r\n    (room \"Room_1\"\r\n"), std::string::npos) << Output;
     EXPECT_EQ(OutputLines("    (room "), (Strings{"    (room \"Room_1\"", "    (room \"room_101\""}));
 }
@@ -143,7 +120,6 @@ TEST_F(DesignObjectExport, ShiftedBoardWritesPoursAndRoomsWhereTheyWere) {
         "objects": [{"kind": "track", "x1": -500, "y1": -200, "x2": 0, "y2": 0, "width": 0},
           {"kind": "polygon", "outline": [[0, 0], [100, 0], [100, 100]]}]})x",
                                   "--negative-coords shift"));
-    EXPECT_TRUE(WellFormed(Output));
     EXPECT_EQ(OutputLines("        (pt "), (Strings{"        (pt 500mil 200mil)", "        (pt 600mil 200mil)",
                                                     "        (pt 600mil 300mil)", "        (pt 500mil 200mil)",
                                                     "        (pt 600mil 200mil)", "        (pt 600mil 300mil)",
