@@ -84,15 +84,17 @@ bool TOrvexExporter::WriteRooms() {
     return true;
 }
 
+// A room names its components by the names of their instances in the
+// netlist; a component the netlist left out (skipped for its negative
+// coordinates, or without a pattern) has no instance to name and is left out
+// of the room too.
 void TOrvexExporter::WriteRoomInclusionList(THandle rule) {
-    pcb::TPcbComponent component;
     pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, pcb::NoLayer,
                        [&](THandle handle) {
                            if (!pcb::PcbApi_Scope1_Includes(rule, handle)) return;
-                           component.SetHandle(handle);
-                           component.ReadFromHost();
-                           WriteLine("        (refDesRef \"" +
-                                             common::EscapeText(common::UpperCase(component.GetName())) + "\")");
+                           const auto instance = CompInstNames.find(handle);
+                           if (instance == CompInstNames.end()) return;
+                           WriteLine("        (refDesRef \"" + common::EscapeText(instance->second) + "\")");
                        });
 }
 

@@ -17,8 +17,12 @@ using Strings = std::vector<std::string>;
 class Rooms : public designtest::TDesignObjectTest {
 protected:
     // Opens the board and takes its room rules, as the Board layer collects them.
+    // The netlist names the component instances the rooms list.
     void OpenWithRooms(const std::string& description) {
         OpenBoard(description);
+        Exporter->AnalyzeStyles();
+        Exporter->AnalyzeComponents();
+        Output([&] { Exporter->WriteNetlist(); });
         for (const pcbapi::THandle rule : Objects(pcb::eRuleObject)) {
             pcb::TPcbRuleEx ruleEx(rule);
             ruleEx.ReadFromHost();
@@ -133,6 +137,27 @@ TEST_F(Rooms, UniqueRoomName) {
         {"counter stops at 100: the name is used though taken", "R", full, "R"},
     };
     for (const auto& c : cases) EXPECT_EQ(translator::UniqueRoomName(c.Name, upper(c.Written)), c.Expected) << c.What;
+}
+
+}  // namespace
+
+namespace {
+
+class RoomMembers : public Rooms {};
+
+// A component the netlist leaves out has no instance a room could name.
+TEST_F(RoomMembers, OnlyComponentsWithAnInstance) {
+    OpenBoard(R"({"components": [{"designator": "U1", "x": 500, "y": 500}, {"designator": "U2", "x": -500, "y": 500}],
+        "rules": [{"kind": "room", "name": "R", "scope1": "All", "x1": 0, "y1": 0, "x2": 100, "y2": 100}]})");
+    Exporter->NegativeCoordsMode = report::ncSkip;
+    Exporter->AnalyzeStyles();
+    Exporter->AnalyzeComponents();
+    Output([&] { Exporter->WriteNetlist(); });
+    Exporter->Rooms = Objects(pcb::eRuleObject);
+    Strings members;
+    for (const std::string& line : designtest::Lines(Written()))
+        if (line.rfind("        (refDesRef ", 0) == 0) members.push_back(line);
+    EXPECT_EQ(members, Strings{"        (refDesRef \"U1\")"});
 }
 
 }  // namespace
