@@ -32,9 +32,10 @@ namespace {
 // The smallest workspace of a design, in each direction: 32000 mil.
 constexpr TCoord MinimumWorkspace = 320000000;
 
-constexpr const char* DesignInfoFields[] = {"Author",       "Revision",       "Title",    "Approved By",
-                                            "Checked By",   "Company Name",   "Drawing Number", "Drawn By",
-                                            "Engineer"};
+// The fields of the design information after the date and the time; they
+// stay empty.
+constexpr const char* DesignInfoFields[] = {"Author", "Revision", "Title", "Approved By", "Checked By",
+                                            "Company Name", "Drawing Number", "Drawn By", "Engineer"};
 
 // Host objects made for rule look-ups, with the host's default settings. They
 // are placed on the board in the order they were placed, and when they go
