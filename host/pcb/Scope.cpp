@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Shown.h"
+
 namespace hostpcb {
 namespace {
 
@@ -56,7 +58,7 @@ public:
         ScopeParse result;
         auto expr = Expression();
         SkipSpace();
-        if (expr && pos_ < text_.size()) Fail("unexpected \"" + std::string(text_.substr(pos_, 1)) + "\"");
+        if (expr && pos_ < text_.size()) Fail("unexpected " + Quoted(FirstCharacter(text_.substr(pos_))));
         if (!error_.empty()) {
             result.error = error_;
             return result;
@@ -150,7 +152,7 @@ private:
     Ptr Test() {
         std::string_view word = PeekWord();
         if (word.empty()) {
-            Fail(pos_ < text_.size() ? "unexpected \"" + std::string(text_.substr(pos_, 1)) + "\""
+            Fail(pos_ < text_.size() ? "unexpected " + Quoted(FirstCharacter(text_.substr(pos_)))
                                      : std::string("missing test"));
             return nullptr;
         }
@@ -187,7 +189,7 @@ private:
                     auto layer = LayerFromName(e->name);
                     if (!layer) {
                         pos_ = nameAt;
-                        Fail("unknown layer \"" + e->name + "\"");
+                        Fail("unknown layer " + Quoted(e->name));
                         return nullptr;
                     }
                     e->layer = *layer;
@@ -195,7 +197,7 @@ private:
                 return e;
             }
         }
-        Fail("unknown test \"" + std::string(word) + "\"");
+        Fail("unknown test " + Quoted(word));
         return nullptr;
     }
 
