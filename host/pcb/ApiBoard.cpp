@@ -93,9 +93,9 @@ const std::map<THandle, Object*>* ChildrenOf(THandle container) {
 
 // The index an iterator over a board content walks, and whether it must
 // test each object's layer itself.
-const std::map<THandle, Object*>& BoardIndex(const Content& c, const Iterator& it) {
-    static const std::map<THandle, Object*> none;
-    const std::map<THandle, Object*>* best = &c.all;
+const HandleMap& BoardIndex(const Content& c, const Iterator& it) {
+    static const HandleMap none;
+    const HandleMap* best = &c.all;
     if (it.kind != 0) best = it.kind < KindCount ? &c.byKind[it.kind] : &none;
     if (it.layer != 0 && !LayerName(it.layer).empty()) {
         auto l = c.byLayer.find(it.layer);
@@ -111,18 +111,11 @@ bool IteratorAccepts(const Iterator& it, const Object& o, bool board) {
     return !(board && it.method == 1 && !o.IsFree());
 }
 
-THandle Advance(Iterator& it) {
-    const std::map<THandle, Object*>* index = nullptr;
-    bool board = false;
-    if (Document* doc = BoardOf(it.container)) {
-        if (it.content >= doc->contents.size()) return 0;
-        index = &BoardIndex(*doc->contents[it.content], it);
-        board = true;
-    } else {
-        index = ChildrenOf(it.container);
-    }
-    if (!index) return 0;
-    for (auto pos = index->upper_bound(it.cursor); pos != index->end(); ++pos) {
+// The next object after the iterator's cursor in a board index or in a
+// container's children.
+template <typename Index>
+THandle AdvanceIn(const Index& index, Iterator& it, bool board) {
+    for (auto pos = index.upper_bound(it.cursor); pos != index.end(); ++pos) {
         if (IteratorAccepts(it, *pos->second, board)) {
             it.cursor = pos->first;
             return pos->first;
@@ -130,6 +123,15 @@ THandle Advance(Iterator& it) {
     }
     it.cursor = UINT32_MAX;
     return 0;
+}
+
+THandle Advance(Iterator& it) {
+    if (Document* doc = BoardOf(it.container)) {
+        if (it.content >= doc->contents.size()) return 0;
+        return AdvanceIn(BoardIndex(*doc->contents[it.content], it), it, true);
+    }
+    const std::map<THandle, Object*>* children = ChildrenOf(it.container);
+    return children ? AdvanceIn(*children, it, false) : 0;
 }
 
 bool InLayerSet(const THostLayerSet* layers, THostLayer layer) {
