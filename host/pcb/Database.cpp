@@ -66,7 +66,7 @@ void Content::Insert(Object* o) {
     o->content = this;
     all.insert_or_assign(o->handle, o);
     byKind[o->kind % KindCount].insert_or_assign(o->handle, o);
-    byLayer[o->layer].insert_or_assign(o->handle, o);
+    byLayer[o->layer][o->handle] = o;
 }
 
 void Content::Erase(Object* o) {
@@ -81,7 +81,7 @@ void Content::ChangeLayer(Object* o, THostLayer newLayer) {
     auto it = byLayer.find(o->layer);
     if (it != byLayer.end()) it->second.erase(o->handle);
     o->layer = newLayer;
-    byLayer[newLayer].insert_or_assign(o->handle, o);
+    byLayer[newLayer][o->handle] = o;
 }
 
 LayerState& Document::Layer(THostLayer layer) {

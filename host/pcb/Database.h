@@ -254,7 +254,7 @@ struct Object {
 // Objects by handle, in handle order: the part of a std::map<THandle,
 // Object*> that a content's indexes use. Objects mostly join at the end, as
 // handles only grow, so a sorted array serves, at 16 bytes an object where a
-// tree node takes 64; a board of a million objects holds three such indexes.
+// tree node takes 64; a board of a million objects holds two such indexes.
 // A removed object leaves a gap that its return fills; gaps are swept out
 // once they outnumber the objects, so walking stays in proportion.
 class HandleMap {
@@ -301,7 +301,9 @@ struct Content {
     std::string footprintName;
     HandleMap all;
     std::array<HandleMap, KindCount> byKind;
-    std::unordered_map<THostLayer, HandleMap> byLayer;
+    // A tree: objects change layers in any order (a component turned over
+    // moves its primitives), which a sorted array would pay for in time.
+    std::unordered_map<THostLayer, std::map<THandle, Object*>> byLayer;
 
     void Insert(Object* o);
     void Erase(Object* o);
