@@ -18,7 +18,16 @@ size_t SequenceLength(std::string_view s, size_t at) {
     return n;
 }
 
+// Whether the text shows as it stands: short, printable ASCII, nothing to escape.
+bool Plain(std::string_view s, bool quoted) {
+    if (s.size() > ShownLength) return false;
+    for (char c : s)
+        if (c < 0x20 || c > 0x7E || (quoted && (c == '"' || c == '\\'))) return false;
+    return true;
+}
+
 std::string Escape(std::string_view s, bool quoted) {
+    if (Plain(s, quoted)) return std::string(s);
     std::string out;
     size_t shown = 0;
     for (size_t i = 0; i < s.size();) {
