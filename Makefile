@@ -1,4 +1,4 @@
-# make demo   exports the bundled demo board and prints where its file and report went
+# make demo   exports the bundled demo board, checks the file and prints where it and its report went
 # make test   runs the whole test suite, also under AddressSanitizer and UBSan
 #
 # Both install missing Debian packages first when run as root.
@@ -49,7 +49,7 @@ test: test-linux test-asan test-windows
 
 demo: build
 	@mkdir -p out
-	./$(BUILD)/pcbhost export examples/demo.json $(CURDIR)/out/demo.pcb
+	./$(BUILD)/pcbhost --check export examples/demo.json $(CURDIR)/out/demo.pcb
 	@echo "target: $(CURDIR)/out/demo.pcb"
 	@echo "report: $(CURDIR)/out/demo.Rep"
 

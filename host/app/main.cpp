@@ -9,6 +9,7 @@
 
 #include "Client.h"
 #include "Exports.h"
+#include "orvexcheck/Checker.h"
 #include "HostOs.h"
 #include "Presenter.h"
 
@@ -40,16 +41,20 @@ const char* const Usage =
     "                           which the system's administrator sets)\n"
     "  --trace-progress         print every progress display on standard output\n"
     "  --describe-after         print what the host holds for the board after the call\n"
+    "  --check                  after export, check the target with orvexcheck and print\n"
+    "                           its findings\n"
     "  --plugin PATH            the plug-in library (default: beside pcbhost)\n"
     "  --pcb-module PATH        the PCB editor module (default: beside pcbhost)\n"
     "  --help                   this text\n"
     "\n"
     "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
-    "description, 3 the export reported false, 4 the export raised an error\n";
+    "description, 3 the export reported false, 4 the export raised an error,\n"
+    "5 --check found an error in the target or could not read it\n";
 
 struct TOptions {
     std::string Command, Board, Target, Parameters, Format, PluginPath, PcbModulePath;
     bool HasParameters = false, HasFormat = false, TestMode = false, TraceProgress = false, DescribeAfter = false;
+    bool Check = false;
     TDialogAnswers Answers;
 };
 
@@ -97,6 +102,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
             options.TraceProgress = true;
         } else if (arg == "--describe-after") {
             options.DescribeAfter = true;
+        } else if (arg == "--check") {
+            options.Check = true;
         } else if (arg == "--plugin") {
             if (!value(options.PluginPath)) return false;
         } else if (arg == "--pcb-module") {
@@ -124,6 +131,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
     } else {
         return error = "wrong arguments for \"" + options.Command + "\"", false;
     }
+    if (options.Check && options.Command != "export") return error = "--check goes with export only", false;
     return true;
 }
 
@@ -194,6 +202,13 @@ std::vector<uint8_t> LengthPrefixed(const std::string& text) {
     return result;
 }
 
+// The target as the output checker sees it; 5 when it finds an error.
+int CheckTarget(const std::string& target) {
+    const orvexcheck::TResult result = orvexcheck::CheckFile(target);
+    std::fputs(orvexcheck::Report(target, result).c_str(), stdout);
+    return result.Readable && result.Errors == 0 ? 0 : 5;
+}
+
 using GetPcbExporterDescription_t = const char*(PCBAPI_CALL*)();
 using ExportFileFromPcb_t = uint8_t(PCBAPI_CALL*)(const uint8_t*, const uint8_t*);
 using Orvex16Saver_t = int32_t(PCBAPI_CALL*)(const char*);
@@ -214,6 +229,7 @@ int RunPlugin(const TOptions& options) {
         const auto description = LengthPrefixed(format);
         const bool result = exportFile(target.data(), description.data()) != 0;
         std::printf("ExportFileFromPcb: %s\n", result ? "True" : "False");
+        if (result && options.Check) return CheckTarget(options.Target);
         return result ? 0 : 3;
     }
     Orvex16Saver_t saver;

@@ -8,9 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "CheckOutput.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using checkoutput::PassesOrvexcheck;
 
 std::string ReadFile(const fs::path& name) {
     std::ifstream in(name, std::ios::binary);
@@ -66,6 +69,7 @@ TEST_F(Pcbhost, ExportWritesTheSkeletonAndTheReport) {
     EXPECT_EQ(text.rfind("ORVEX_ASCII \"" + (Dir / "out.pcb").string() + "\"\r\n\r\n(asciiHeader\r\n", 0), 0u)
         << text;
     EXPECT_NE(text.find("\r\n(library \"Library_1\"\r\n"), std::string::npos);
+    EXPECT_TRUE(PassesOrvexcheck(Dir / "out.pcb"));
     const std::string report = ReadFile(Dir / "out.Rep");
     EXPECT_EQ(report.rfind("Export log for : out.Rep\r\n", 0), 0u);
     EXPECT_EQ(report.substr(report.size() - 13), "\r\n \r\nEndLog\r\n");
@@ -96,6 +100,7 @@ TEST_F(Pcbhost, MissingDirectoryAnsweredYesIsCreated) {
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_TRUE(fs::exists(Dir / "new/deeper/out.pcb"));
     EXPECT_TRUE(fs::exists(Dir / "new/deeper/out.Rep"));
+    EXPECT_TRUE(PassesOrvexcheck(Dir / "new/deeper/out.pcb"));
 }
 
 TEST_F(Pcbhost, UnlockedTargetIsReplaced) {
@@ -103,6 +108,7 @@ TEST_F(Pcbhost, UnlockedTargetIsReplaced) {
     const TRun run = Run("export " + Board() + " " + Q(Dir / "out.pcb"));
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(ReadFile(Dir / "out.pcb").rfind("ORVEX_ASCII", 0), 0u);
+    EXPECT_TRUE(PassesOrvexcheck(Dir / "out.pcb"));
 }
 
 TEST_F(Pcbhost, TargetLockedByAnotherUserKeepsItsContent) {
@@ -133,6 +139,7 @@ TEST_F(Pcbhost, SaverExportsLiaFiles) {
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("Orvex16Saver: 0"), std::string::npos);
     EXPECT_TRUE(fs::exists(Dir / "lib.pcb"));
+    EXPECT_TRUE(PassesOrvexcheck(Dir / "lib.pcb"));
     const TRun other = Run("saver " + Board() + " 'FileName=" + (Dir / "x.pcb").string() + "|FileType=lia'");
     EXPECT_FALSE(fs::exists(Dir / "x.pcb"));
     EXPECT_EQ(Run("saver " + Board()).Status, 0);
@@ -160,6 +167,7 @@ TEST_F(Pcbhost, ExportsWithAHostThatLacksFunctions) {
     EXPECT_NE(run.Output.find("Progress \"\""), std::string::npos) << run.Output;
     EXPECT_EQ(run.Output.find("Progress \"Renaming"), std::string::npos) << run.Output;
     EXPECT_NE(ReadFile(Dir / "out.pcb").find("\r\n(library \"Library_1\"\r\n"), std::string::npos);
+    EXPECT_TRUE(PassesOrvexcheck(Dir / "out.pcb"));
     EXPECT_TRUE(fs::exists(Dir / "out.Rep"));
 }
 #endif
@@ -168,6 +176,7 @@ TEST_F(Pcbhost, ReportNeverTakesTheTargetsPlace) {
     const TRun run = Run("export " + Board() + " " + Q(Dir / "board.Rep"));
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(ReadFile(Dir / "board.Rep").rfind("ORVEX_ASCII", 0), 0u);
+    EXPECT_TRUE(PassesOrvexcheck(Dir / "board.Rep"));
     EXPECT_EQ(ReadFile(Dir / "board.Rep.Rep").rfind("Export log for : board.Rep.Rep\r\n", 0), 0u);
 }
 
@@ -227,6 +236,7 @@ TEST_F(Pcbhost, TargetNameIsWrittenAsReceived) {
     const TRun run = Run("export " + Board() + " " + Q(target));
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(ReadFile(target).rfind("ORVEX_ASCII \"" + target.string() + "\"\r\n", 0), 0u);
+    EXPECT_TRUE(PassesOrvexcheck(target));
 }
 
 TEST_F(Pcbhost, SaverCutsTheFileNameAt255Characters) {
@@ -235,6 +245,7 @@ TEST_F(Pcbhost, SaverCutsTheFileNameAt255Characters) {
     const TRun run = Run("saver " + Board() + " 'FileName=" + full + "|FileType=LIA'");
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_TRUE(fs::exists(full.substr(0, 255)));
+    EXPECT_TRUE(PassesOrvexcheck(full.substr(0, 255)));
 }
 
 TEST_F(Pcbhost, LibraryDocumentMovesNoComponents) {
@@ -243,6 +254,7 @@ TEST_F(Pcbhost, LibraryDocumentMovesNoComponents) {
     EXPECT_EQ(run.Output.find("Moving Components To Top Layer"), std::string::npos) << run.Output;
     EXPECT_EQ(run.Output.find("Returning Components"), std::string::npos) << run.Output;
     EXPECT_EQ(ReadFile(Dir / "lib.pcb").find("(netlist"), std::string::npos);
+    EXPECT_TRUE(PassesOrvexcheck(Dir / "lib.pcb"));
 }
 
 TEST_F(Pcbhost, UsageErrors) {
@@ -263,6 +275,30 @@ TEST_F(Pcbhost, EveryExampleDescribesCleanly) {
     }
 }
 
+// Every bundled example exports into a file that the checker passes, seen
+// through pcbhost's own --check.
+TEST_F(Pcbhost, EveryExampleExportsIntoACleanFile) {
+    for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
+        if (entry.path().extension() != ".json") continue;
+        const fs::path target = Dir / (entry.path().stem().string() + ".pcb");
+        const TRun run = Run("--check export " + Q(entry.path()) + " " + Q(target));
+        EXPECT_EQ(run.Status, 0) << entry.path() << run.Output;
+        EXPECT_NE(run.Output.find(target.string() + ": "), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find("; 0 errors"), std::string::npos) << run.Output;
+    }
+}
+
+TEST_F(Pcbhost, CheckFindsAnUnreplacedTarget) {
+    WriteFile(Dir / "out.pcb", "old");
+    WriteFile(Dir / "~$out.pcb_loc", "ComputerName=ELSEWHERE\r\nUserName=alice\r\nProcessID=1\r\n");
+    const TRun run = Run("--check export " + Board() + " " + Q(Dir / "out.pcb"));
+    EXPECT_EQ(run.Status, 5) << run.Output;
+    EXPECT_NE(run.Output.find((Dir / "out.pcb").string() + ":1:1: error: line 1 is not the magic line"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_EQ(Run("--check saver " + Board()).Status, 2);
+}
+
 }  // namespace
 
 namespace {
@@ -277,8 +313,10 @@ protected:
     }
     TRun Export(const std::string& description, const std::string& options = "") {
         WriteFile(Dir / "pre.json", description);
-        return Run("--describe-after --trace-progress " + options + " export " + Q(Dir / "pre.json") + " " +
-                   Q(Dir / "pre.pcb"));
+        const TRun run = Run("--describe-after --trace-progress " + options + " export " + Q(Dir / "pre.json") + " " +
+                             Q(Dir / "pre.pcb"));
+        EXPECT_TRUE(PassesOrvexcheck(Dir / "pre.pcb"));
+        return run;
     }
     static std::string After(const TRun& run) {
         const size_t at = run.Output.find("Board after the call:\n");

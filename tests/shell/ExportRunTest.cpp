@@ -7,6 +7,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "CheckOutput.h"
 #include "FakeHost.h"
 #include "TestFiles.h"
 #include "common/NumberFormat.h"
@@ -77,6 +78,7 @@ TEST_F(ExportRun, WritesTheFileSkeletonAndTheReport) {
         "\\)\r\n\r\n"
         "\\(library \"Library_1\"\r\n");
     EXPECT_TRUE(std::regex_search(text, skeleton)) << text;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
     const std::string report = ReadFile(Dir / "board.Rep");
     EXPECT_EQ(report.rfind("Export log for : board.Rep\r\n", 0), 0u) << report;
     EXPECT_EQ(report.substr(report.size() - 13), "\r\n \r\nEndLog\r\n");
@@ -97,6 +99,7 @@ TEST_F(ExportRun, MissingDirectoryAnsweredYesIsCreated) {
     EXPECT_TRUE(shell::ExportFileFromPcb(target, shell::FormatDescription));
     EXPECT_TRUE(platform::FileExists(target));
     EXPECT_TRUE(platform::FileExists(Dir / "missing/sub/board.Rep"));
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
 }
 
 TEST_F(ExportRun, UncreatableDirectoryIsAnErrorBox) {
@@ -111,6 +114,7 @@ TEST_F(ExportRun, DecimalSeparatorIsRestoredAfterTheRun) {
     EXPECT_TRUE(shell::ExportFileFromPcb(Dir / "board.pcb", shell::FormatDescription));
     EXPECT_EQ(common::DecimalSeparator(), ',');
     common::SetDecimalSeparator('.');
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "board.pcb"));
 }
 
 TEST_F(ExportRun, DecimalSeparatorIsRestoredAfterAnError) {
@@ -148,6 +152,9 @@ TEST_F(ExportRun, SaverExportsOnlyLiaFiles) {
         const std::string name = common::TParameterString(c.Parameters).Get("FileName");
         if (!name.empty()) {
             EXPECT_EQ(platform::FileExists(name), c.Exports) << c.Parameters;
+            if (c.Exports) {
+                EXPECT_TRUE(checkoutput::PassesOrvexcheck(name));
+            }
         }
     }
     EXPECT_EQ(shell::Orvex16Saver(nullptr), 0);

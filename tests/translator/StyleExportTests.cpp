@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckOutput.h"
 #include "StyleFixture.h"
 
 namespace {
@@ -54,6 +55,7 @@ protected:
 
 TEST_F(StyleExport, TheWorkedExamplesEndToEnd) {
     ASSERT_TRUE(Export("styles-worked.json"));
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "board.pcb"));
     const std::string output = ReadFile(Dir / "board.pcb");
 
     std::vector<std::string> definitions;
