@@ -1042,7 +1042,9 @@ private:
         std::string kind = n.value.contains("kind") && n.value.at("kind").is_string() ? n.value.at("kind").get<std::string>() : "";
         if (kind != "track" && kind != "arc" && kind != "text") {
             if (!n.value.contains("kind")) Fail(n, "missing key \"kind\"");
-            Fail(n.Key("kind"), "a drawing holds tracks, arcs and texts, not " + n.value.at("kind").dump());
+            const json& k = n.value.at("kind");
+            Fail(n.Key("kind"), "a drawing holds tracks, arcs and texts, not " +
+                                    (k.is_string() ? Quote(k.get<std::string>()) : std::string(TypeName(k))));
         }
         Object& o = ReadPrimitive(n, false);
         if (!n.value.contains("layer")) o.layer = layer;
