@@ -63,6 +63,7 @@ HandleMap::const_iterator HandleMap::upper_bound(THandle handle) const {
 }
 
 void Content::Insert(Object* o) {
+    NoteBoardChange();
     o->content = this;
     all.insert_or_assign(o->handle, o);
     byKind[o->kind % KindCount].insert_or_assign(o->handle, o);
@@ -70,6 +71,7 @@ void Content::Insert(Object* o) {
 }
 
 void Content::Erase(Object* o) {
+    NoteBoardChange();
     all.erase(o->handle);
     byKind[o->kind % KindCount].erase(o->handle);
     auto it = byLayer.find(o->layer);
@@ -78,6 +80,7 @@ void Content::Erase(Object* o) {
 }
 
 void Content::ChangeLayer(Object* o, THostLayer newLayer) {
+    NoteBoardChange();
     auto it = byLayer.find(o->layer);
     if (it != byLayer.end()) it->second.erase(o->handle);
     o->layer = newLayer;
@@ -115,6 +118,7 @@ Object& Database::Create(uint8_t kind) {
 }
 
 void Database::SetDefaults(Object& o) {
+    NoteBoardChange();
     THostLayer layer = 0;
     o.p = {};
     o.stateFlags = 0;
@@ -209,6 +213,7 @@ void Database::RemoveFromOwners(Object& o) {
 }
 
 void Database::Destroy(Object& o) {
+    NoteBoardChange();
     if (o.kind == KindNet) {
         for (auto& [h, pad] : o.children) pad->net = 0;
         o.children.clear();
@@ -343,6 +348,7 @@ void FlipPadStack(PadData& pad) {
 }  // namespace
 
 void CarryPrimitive(Database& db, Object& o, const PlacementChange& change) {
+    NoteBoardChange();
     if (o.fill) {
         // A fill turns about its centre; its corners stay those of the unturned rectangle.
         Point half{(o.fill->p2.x - o.p.x) / 2, (o.fill->p2.y - o.p.y) / 2};

@@ -214,6 +214,7 @@ struct DimensionData {
 
 struct Content;
 struct Document;
+class SpatialIndex;
 
 // One host object. The kind's own values live in the member of its kind.
 struct Object {
@@ -304,6 +305,8 @@ struct Content {
     // A tree: objects change layers in any order (a component turned over
     // moves its primitives), which a sorted array would pay for in time.
     std::unordered_map<THostLayer, std::map<THandle, Object*>> byLayer;
+    // Made by the first spatial query.
+    std::shared_ptr<SpatialIndex> spatial;
 
     void Insert(Object* o);
     void Erase(Object* o);
