@@ -2,6 +2,7 @@
 // its PCB editor module, loads the export plug-in and calls the plug-in's
 // exported functions as the real host does.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -12,6 +13,7 @@
 #include "orvexcheck/Checker.h"
 #include "HostOs.h"
 #include "Presenter.h"
+#include "ServerHost.h"
 
 namespace hostapp {
 namespace {
@@ -19,6 +21,7 @@ namespace {
 const char* const Usage =
     "usage: pcbhost [options] export BOARD TARGET\n"
     "       pcbhost [options] saver BOARD [PARAMETERS]\n"
+    "       pcbhost [options] command BOARD COMMAND [PARAMETERS]\n"
     "       pcbhost [options] describe BOARD\n"
     "\n"
     "Opens the board description BOARD (a JSON file, see docs/board-format.md) in\n"
@@ -26,6 +29,9 @@ const char* const Usage =
     "  export    calls ExportFileFromPcb(TARGET, format description)\n"
     "  saver     calls Orvex16Saver(PARAMETERS), e.g. \"FileName=out.pcb|FileType=LIA\";\n"
     "            without PARAMETERS it passes a null pointer\n"
+    "  command   runs COMMAND of the plug-in's server module (\"SaveVORNPCBFile\" or\n"
+    "            \"SaveVORNPCB:SaveVORNPCBFile\") with PARAMETERS, e.g. \"FileName=out.pcb\",\n"
+    "            and prints the parameter string afterwards\n"
     "  describe  prints what the host holds for the board (no plug-in involved)\n"
     "\n"
     "options:\n"
@@ -36,6 +42,9 @@ const char* const Usage =
     "  --view-report on|off     the status dialog's check box (default: as shown)\n"
     "  --status-button HOW      how the status dialog is closed: close (default),\n"
     "                           escape or window (its close button)\n"
+    "  --file-dialog ANSWER     answer to the common file dialog: cancel (default) or the\n"
+    "                           path to choose (./cancel for a file named cancel)\n"
+    "  --parameter-buffer SIZE  the size of the command's parameter buffer (default 4096)\n"
     "  --test-mode              run in the host's unattended test mode (on Windows that\n"
     "                           mode is the registry key HKLM\\Software\\Marnel\\TestMode,\n"
     "                           which the system's administrator sets)\n"
@@ -49,14 +58,22 @@ const char* const Usage =
     "\n"
     "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
     "description, 3 the export reported false, 4 the export raised an error,\n"
-    "5 --check found an error in the target or could not read it\n";
+    "5 --check found an error in the target or could not read it, 6 the plug-in\n"
+    "showed an error box (the export failed)\n";
 
 struct TOptions {
-    std::string Command, Board, Target, Parameters, Format, PluginPath, PcbModulePath;
+    std::string Command, Board, Target, ServerCommand, Parameters, Format, PluginPath, PcbModulePath;
+    int32_t ParameterBuffer = 4096;
     bool HasParameters = false, HasFormat = false, TestMode = false, TraceProgress = false, DescribeAfter = false;
     bool Check = false;
     TDialogAnswers Answers;
+    TFileDialogAnswer FileDialog;
 };
+
+// The most a length-prefixed string holds. The host hands file names and
+// format descriptions over in that form; a longer one on the command line is
+// refused rather than cut, since a cut file name could name another file.
+constexpr size_t MaxLengthPrefixed = 255;
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "pcbhost: %s\n(pcbhost --help shows how to use it)\n", message.c_str());
@@ -96,6 +113,15 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
             if (!value(viewReport)) return false;
         } else if (arg == "--status-button") {
             if (!value(statusButton)) return false;
+        } else if (arg == "--file-dialog") {
+            if (!value(text)) return false;
+            options.FileDialog = text == "cancel" ? TFileDialogAnswer{} : TFileDialogAnswer{true, text};
+        } else if (arg == "--parameter-buffer") {
+            if (!value(text)) return false;
+            const long size = std::strtol(text.c_str(), nullptr, 10);
+            if (text.find_first_not_of("0123456789") != std::string::npos || size < 1 || size > 1 << 20)
+                return error = "--parameter-buffer takes a size from 1 to 1048576", false;
+            options.ParameterBuffer = static_cast<int32_t>(size);
         } else if (arg == "--test-mode") {
             options.TestMode = true;
         } else if (arg == "--trace-progress") {
@@ -126,12 +152,21 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
         options.Board = positional[1];
         options.HasParameters = count == 3;
         if (options.HasParameters) options.Parameters = positional[2];
+    } else if (options.Command == "command" && (count == 3 || count == 4)) {
+        options.Board = positional[1];
+        options.ServerCommand = positional[2];
+        if (count == 4) options.Parameters = positional[3];
     } else if (options.Command == "describe" && count == 2) {
         options.Board = positional[1];
     } else {
         return error = "wrong arguments for \"" + options.Command + "\"", false;
     }
     if (options.Check && options.Command != "export") return error = "--check goes with export only", false;
+    if (options.Target.size() > MaxLengthPrefixed)
+        return error = "the target name has " + std::to_string(options.Target.size()) +
+                       " characters; the host passes at most 255", false;
+    if (options.Format.size() > MaxLengthPrefixed)
+        return error = "the format description has more than 255 characters", false;
     return true;
 }
 
@@ -193,9 +228,9 @@ bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error)
 
 void PCBAPI_CALL PrintLine(const char* text, void*) { std::printf("%s\n", text); }
 
-// The length-prefixed form of a text: its first 255 characters.
+// The length-prefixed form of a text of at most 255 characters.
 std::vector<uint8_t> LengthPrefixed(const std::string& text) {
-    const size_t n = std::min<size_t>(text.size(), 255);
+    const size_t n = std::min<size_t>(text.size(), MaxLengthPrefixed);
     std::vector<uint8_t> result(n + 1);
     result[0] = static_cast<uint8_t>(n);
     std::memcpy(result.data() + 1, text.data(), n);
@@ -213,12 +248,25 @@ using GetPcbExporterDescription_t = const char*(PCBAPI_CALL*)();
 using ExportFileFromPcb_t = uint8_t(PCBAPI_CALL*)(const uint8_t*, const uint8_t*);
 using Orvex16Saver_t = int32_t(PCBAPI_CALL*)(const char*);
 
-int RunPlugin(const TOptions& options) {
+// The plug-in's error box is its way of saying that the export failed (the
+// call itself returns what the format test gave): 6, and nothing to check.
+int ExportFailed() {
+    std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed\n");
+    return 6;
+}
+
+int RunPlugin(const TOptions& options, TClient& client, const TPresenter& presenter) {
     std::string error;
     const std::string pluginPath =
         options.PluginPath.empty() ? ExecutableDirectory() + PluginFileName : options.PluginPath;
     void* plugin = LoadModule(pluginPath, error);
     if (!plugin) return UsageError("cannot load the plug-in: " + error);
+    TPluginServer server(plugin, &client);
+    if (options.Command == "command") {
+        const int status = RunServerCommand(server, options.ServerCommand, options.Parameters,
+                                            options.ParameterBuffer, client.GetCurrentView(), stdout);
+        return status == 0 && presenter.ErrorBoxShown() ? ExportFailed() : status;
+    }
     if (options.Command == "export") {
         GetPcbExporterDescription_t describe;
         ExportFileFromPcb_t exportFile;
@@ -229,6 +277,7 @@ int RunPlugin(const TOptions& options) {
         const auto description = LengthPrefixed(format);
         const bool result = exportFile(target.data(), description.data()) != 0;
         std::printf("ExportFileFromPcb: %s\n", result ? "True" : "False");
+        if (presenter.ErrorBoxShown()) return ExportFailed();
         if (result && options.Check) return CheckTarget(options.Target);
         return result ? 0 : 3;
     }
@@ -236,7 +285,7 @@ int RunPlugin(const TOptions& options) {
     if (!Bind(plugin, "Orvex16Saver", saver)) return UsageError(pluginPath + " lacks Orvex16Saver");
     const int32_t result = saver(options.HasParameters ? options.Parameters.c_str() : nullptr);
     std::printf("Orvex16Saver: %d\n", static_cast<int>(result));
-    return 0;
+    return presenter.ErrorBoxShown() ? ExportFailed() : 0;
 }
 
 int Run(const TOptions& options) {
@@ -267,7 +316,8 @@ int Run(const TOptions& options) {
     SetExportedClient(&client);
     SetExportedPresenter(&presenter);
     if (options.TestMode) SetEnvironment("MARNEL_TESTMODE", "1");
-    const int status = RunPlugin(options);
+    client.FileDialog = options.FileDialog;
+    const int status = RunPlugin(options, client, presenter);
     if (options.DescribeAfter && pcb.Describe) {
         std::printf("Board after the call:\n");
         pcb.Describe(client.Board, PrintLine, nullptr);

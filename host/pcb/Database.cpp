@@ -62,7 +62,11 @@ HandleMap::const_iterator HandleMap::upper_bound(THandle handle) const {
     return {entries_.data() + (it - entries_.begin()), entries_.data() + entries_.size()};
 }
 
+// Whether adding or removing the object changes what the rule look-ups answer.
+static bool ShapesRules(const Object& o) { return o.kind == KindRule || o.kind == KindClass; }
+
 void Content::Insert(Object* o) {
+    if (document && ShapesRules(*o)) document->RulesChanged();
     NoteBoardChange();
     o->content = this;
     all.insert_or_assign(o->handle, o);
@@ -71,6 +75,7 @@ void Content::Insert(Object* o) {
 }
 
 void Content::Erase(Object* o) {
+    if (document && ShapesRules(*o)) document->RulesChanged();
     NoteBoardChange();
     all.erase(o->handle);
     byKind[o->kind % KindCount].erase(o->handle);
@@ -118,6 +123,7 @@ Object& Database::Create(uint8_t kind) {
 }
 
 void Database::SetDefaults(Object& o) {
+    if (o.content && o.content->document && ShapesRules(o)) o.content->document->RulesChanged();
     NoteBoardChange();
     THostLayer layer = 0;
     o.p = {};
