@@ -1,4 +1,5 @@
-# make demo   exports the bundled demo board, checks the file and prints where it and its report went
+# make demo   exports the bundled demo board, checks the file, draws it (out/demo.svg) and prints where
+#             the file, its report and its picture went
 # make test   runs the whole test suite, also under AddressSanitizer and UBSan
 #
 # Both install missing Debian packages first when run as root.
@@ -8,7 +9,8 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= 2
 CMAKE_ARGS ?=
 
-DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
+                   libtinyxml2-dev librsvg2-bin
 
 .PHONY: all deps build build-asan test test-linux test-asan test-windows demo clean
 
@@ -52,6 +54,8 @@ demo: build
 	./$(BUILD)/pcbhost --check export examples/demo.json $(CURDIR)/out/demo.pcb
 	@echo "target: $(CURDIR)/out/demo.pcb"
 	@echo "report: $(CURDIR)/out/demo.Rep"
+	@./$(BUILD)/orvexcheck out/demo.pcb --svg out/demo.svg >/dev/null
+	@echo "picture: $(CURDIR)/out/demo.svg"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) out

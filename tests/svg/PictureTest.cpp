@@ -440,7 +440,7 @@ TEST(Picture, LegendNamesTheFileItsUnitCountsAndLayers) {
     for (const tinyxml2::XMLElement* text : svg.Elements("legend", nullptr))
         if (text->GetText()) legend += std::string(text->GetText()) + "\n";
     for (const char* expected :
-         {"boards/a&b.pcb\n", "PCB design, unit Mil\n", "2 pad styles, 1 via style, 1 text style\n",
+         {"boards/a&b.pcb\n", "PCB design, unit Mil, lengths in mil\n", "2 pad styles, 1 via style, 1 text style\n",
           "1 pattern, 3 placed patterns\n", "7 pads, 1 via\n", "1 copper pour, 0 planes, 1 dimension, 1 room\n",
           "2 unresolved references\n", "1  TOP\n", "12  INT1\n", "drill holes\n"})
         EXPECT_NE(legend.find(expected), std::string::npos) << expected << " in\n" << legend;

@@ -16,6 +16,7 @@ constexpr const char* StandardNames[] = {"TOP",      "Bottom",   "Board", "Top M
 
 constexpr const char* InnerColours[] = {"#e0a030", "#40b050", "#d05cb0", "#30b0c0",
                                         "#b0b030", "#8a6ae0", "#e06a6a", "#60a0ff"};
+constexpr const char* DrawingColours[] = {"#d070a0", "#a0d070", "#70a0d0", "#d0a070", "#a070d0", "#70d0a0"};
 
 struct TFixedLook {
     const char* Name;
@@ -64,7 +65,8 @@ TLayerLook TLayerTable::Look(int64_t number) const {
         look.Label = name.empty() ? "layer " + std::to_string(number) : name;
         if (!Definitions.empty()) look.Label += " (no layerDef)";
     }
-    look.Colour = "#d070a0";
+    // Other drawing layers (mechanical, drill drawing, ...) in turn by their number.
+    look.Colour = DrawingColours[static_cast<uint64_t>(number) % std::size(DrawingColours)];
     look.Rank = 26;
     for (const TFixedLook& fixed : FixedLooks) {
         if (orvexreader::SameName(name, fixed.Name) || (name == "BOARD" && std::string_view(fixed.Name) == "Board")) {

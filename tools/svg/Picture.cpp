@@ -101,12 +101,16 @@ private:
         if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
         const std::string_view unit = text.substr(static_cast<size_t>(end - text.data()));
         if (length) {
-            if (unit.empty())
+            if (unit.empty()) {
                 value *= BareUnit;
-            else if (unit == "mm")
+            } else if (unit == "mm") {
                 value *= MilPerMm;
-            else if (unit != "mil")
+                SeenMillimetres = true;
+            } else if (unit == "mil") {
+                SeenMils = true;
+            } else {
                 return std::nullopt;
+            }
         } else if (!unit.empty()) {
             return std::nullopt;
         }
@@ -621,6 +625,7 @@ private:
     const TItem *Header = nullptr, *Library = nullptr, *Netlist = nullptr, *Design = nullptr;
     std::string_view Unit;
     double BareUnit = 1;
+    mutable bool SeenMils = false, SeenMillimetres = false;  // the units the lengths are written in
     TLayerTable Layers;
     std::vector<int64_t> SignalStack;
     TByName<TPadStyle> PadStyles, ViaStyles;
@@ -677,8 +682,12 @@ void TPainter::Legend(std::string& out, double x, double top, double size) const
     };
     TextLine(out, x, y, size * 1.3, FileName, "#ffffff");
     y += step * 1.3;
+    const char* lengths = SeenMils && SeenMillimetres ? ", lengths in mil and mm"
+                          : SeenMillimetres             ? ", lengths in mm"
+                          : SeenMils                    ? ", lengths in mil"
+                                                        : "";
     line(std::string(Design ? "PCB design" : "footprint library") + ", unit " +
-         std::string(Unit.empty() ? "not given" : Unit));
+         std::string(Unit.empty() ? "not given" : Unit) + lengths);
     line(Plural(PadStyleCount, "pad style", "pad styles") + ", " + Plural(ViaStyleCount, "via style", "via styles") +
          ", " + Plural(TextStyleCount, "text style", "text styles"));
     line(Plural(PatternOrder.size(), "pattern", "patterns") +
