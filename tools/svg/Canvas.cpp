@@ -182,6 +182,7 @@ void TCanvas::Line(int64_t layer, TPoint a, TPoint b, double width, std::string_
 
 void TCanvas::Arc(int64_t layer, const TTransform& map, TPoint centre, double radius, double start, double sweep,
                   double width, std::string_view kind) {
+    start = std::fmod(start, 360.0);
     sweep = std::clamp(sweep, -360.0, 360.0);
     TBounds extent;
     TPath path(map, extent);
