@@ -53,6 +53,21 @@ HOST_EXPORT void PCBAPI_CALL VFSAPI_VFS_DeleteFile(const char* fileName, int32_t
     if (fileName) hostapp::DeleteFileIfExists(fileName);
 }
 
+namespace hostapp {
+namespace {
+// The workspace names a footprint that nothing else names "Unnamed".
+class TWorkspace final : public host::IHostWorkspace {
+public:
+    int32_t PCBAPI_CALL GetDefaultFootprintName(char* buffer, int32_t size) override {
+        return CopyText("Unnamed", buffer, size);
+    }
+};
+TWorkspace g_Workspace;
+}  // namespace
+}  // namespace hostapp
+
+HOST_EXPORT host::IHostWorkspace* PCBAPI_CALL WorkspaceAPI_GetWorkspace() { return &hostapp::g_Workspace; }
+
 HOST_EXPORT int32_t PCBAPI_CALL DialogAPI_ShowModal(ui::IDialogForm* form) {
     if (!form) return ui::mrCancel;
     if (!hostapp::g_Presenter) {

@@ -6,6 +6,7 @@
 #include "Bounds.h"
 #include "Loader.h"
 #include "Module.h"
+#include "SpatialIndex.h"
 
 using namespace pcbapi;
 
@@ -331,11 +332,16 @@ THandle PCBAPI_CALL PcbApi_CreateSpatialIterator(THandle board, const TRect* rec
     Iterator it;
     it.container = board;
     it.spatial = true;
-    for (const auto& [h, o] : doc->Current().all) {
-        if (o->kind >= 32 || !(kinds & (1u << o->kind))) continue;
-        if (!InLayerSet(layers, o->layer)) continue;
-        if (rect && !BoundsOf(Db(), *o).Intersects(*rect)) continue;
-        it.found.push_back(h);
+    Content& content = doc->Current();
+    const auto consider = [&](const Object* o) {
+        if (o->kind >= 32 || !(kinds & (1u << o->kind))) return;
+        if (InLayerSet(layers, o->layer)) it.found.push_back(o->handle);
+    };
+    if (rect) {
+        if (!content.spatial) content.spatial = std::make_shared<SpatialIndex>();
+        for (const Object* o : content.spatial->Find(Db(), content, *rect)) consider(o);
+    } else {
+        for (const auto& [h, o] : content.all) consider(o);
     }
     return Db().AddIterator(std::move(it));
 }

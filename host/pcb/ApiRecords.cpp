@@ -27,10 +27,12 @@ void TransferPoint(uint8_t mode, Point& stored, TCoord& x, TCoord& y) {
 
 template <int N>
 void TransferText(uint8_t mode, std::string& stored, TPString<N>& record) {
-    if (mode == ModeRead)
+    if (mode == ModeRead) {
         record.Assign(stored);
-    else
+    } else {
         stored = record.Str();
+        NoteBoardChange();
+    }
 }
 
 void ReadCommon(const Object& o, TPrimitiveRecord& r) {

@@ -26,6 +26,7 @@ pcbapi::TDielectricRecord DefaultDielectric() {
 }
 
 void Content::Insert(Object* o) {
+    NoteBoardChange();
     o->content = this;
     all[o->handle] = o;
     byKind[o->kind % KindCount][o->handle] = o;
@@ -33,6 +34,7 @@ void Content::Insert(Object* o) {
 }
 
 void Content::Erase(Object* o) {
+    NoteBoardChange();
     all.erase(o->handle);
     byKind[o->kind % KindCount].erase(o->handle);
     auto it = byLayer.find(o->layer);
@@ -41,6 +43,7 @@ void Content::Erase(Object* o) {
 }
 
 void Content::ChangeLayer(Object* o, THostLayer newLayer) {
+    NoteBoardChange();
     auto it = byLayer.find(o->layer);
     if (it != byLayer.end()) it->second.erase(o->handle);
     o->layer = newLayer;
@@ -80,6 +83,7 @@ Object& Database::Create(uint8_t kind) {
 }
 
 void Database::SetDefaults(Object& o) {
+    NoteBoardChange();
     THostLayer layer = 0;
     o.p = {};
     o.stateFlags = 0;
@@ -174,6 +178,7 @@ void Database::RemoveFromOwners(Object& o) {
 }
 
 void Database::Destroy(Object& o) {
+    NoteBoardChange();
     if (o.kind == KindNet) {
         for (auto& [h, pad] : o.children) pad->net = 0;
         o.children.clear();
@@ -308,6 +313,7 @@ void FlipPadStack(PadData& pad) {
 }  // namespace
 
 void CarryPrimitive(Database& db, Object& o, const PlacementChange& change) {
+    NoteBoardChange();
     if (o.fill) {
         // A fill turns about its centre; its corners stay those of the unturned rectangle.
         Point half{(o.fill->p2.x - o.p.x) / 2, (o.fill->p2.y - o.p.y) / 2};

@@ -214,6 +214,7 @@ struct DimensionData {
 
 struct Content;
 struct Document;
+class SpatialIndex;
 
 // One host object. The kind's own values live in the member of its kind.
 struct Object {
@@ -259,6 +260,8 @@ struct Content {
     std::map<THandle, Object*> all;
     std::array<std::map<THandle, Object*>, KindCount> byKind;
     std::unordered_map<THostLayer, std::map<THandle, Object*>> byLayer;
+    // Made by the first spatial query.
+    std::shared_ptr<SpatialIndex> spatial;
 
     void Insert(Object* o);
     void Erase(Object* o);

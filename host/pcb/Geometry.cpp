@@ -28,7 +28,15 @@ int32_t RoundCoord(double v) {
     return static_cast<int32_t>(r);
 }
 
+namespace {
+uint64_t g_BoardChanges = 0;
+}  // namespace
+
+void NoteBoardChange() { ++g_BoardChanges; }
+uint64_t BoardChangeCount() { return g_BoardChanges; }
+
 void StoreCoord(double& stored, int32_t written) {
+    NoteBoardChange();
     int32_t current = RoundCoord(stored);
     if (written != current) stored += static_cast<double>(written) - current;
 }

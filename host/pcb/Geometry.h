@@ -12,6 +12,11 @@ struct Point {
     double x = 0, y = 0;
 };
 
+// Counts every change of the board database that can move an object or
+// change its extent; the spatial index is rebuilt when the count moved.
+void NoteBoardChange();
+uint64_t BoardChangeCount();
+
 // A length in host units, rounded to the nearest unit (halves to even).
 int32_t RoundCoord(double v);
 

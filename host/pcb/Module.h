@@ -63,10 +63,12 @@ inline bool IsWrite(uint8_t mode) { return mode == ModeWrite || mode == ModeWrit
 // write copies in.
 template <typename T, typename U>
 void Transfer(uint8_t mode, T& stored, U& record) {
-    if (mode == ModeRead)
+    if (mode == ModeRead) {
         record = static_cast<U>(stored);
-    else
+    } else {
         stored = static_cast<T>(record);
+        NoteBoardChange();
+    }
 }
 
 // The object of a handle when it is of the kind; none otherwise.

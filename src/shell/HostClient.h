@@ -80,6 +80,10 @@ public:
     // None when the host has no message list.
     virtual IMessageList* PCBAPI_CALL GetMessageList() = 0;
     virtual int32_t PCBAPI_CALL GetProductName(char* buffer, int32_t size) = 0;
+    // The status display: brought up to date for a view, or one panel of the
+    // status bar (numbered from 1) given a text.
+    virtual void PCBAPI_CALL UpdateStatusDisplay(IHostView* view) = 0;
+    virtual void PCBAPI_CALL SetStatusBarText(int32_t panel, const char* text) = 0;
 
 protected:
     ~IHostClient() = default;
@@ -119,6 +123,16 @@ protected:
     ~IPcbServerObjects() = default;
 };
 
+// The workspace that the host's workspace manager gives out.
+class IHostWorkspace {
+public:
+    // The footprint name the workspace gives a component that names none.
+    virtual int32_t PCBAPI_CALL GetDefaultFootprintName(char* buffer, int32_t size) = 0;
+
+protected:
+    ~IHostWorkspace() = default;
+};
+
 // Functions exported by the host executable, found by name.
 using ClientAPI_GetClientInterface_t = IHostClient*(PCBAPI_CALL*)();
 // Writes the file name with its extension replaced into the buffer.
@@ -128,6 +142,7 @@ using ClientAPI_ForceFileNameExtension_t = void(PCBAPI_CALL*)(const char* fileNa
 // name of the file the open is to use.
 using VFSAPI_VFSAssign_t = void(PCBAPI_CALL*)(const char* fileName, char* buffer, int32_t size);
 using VFSAPI_VFS_ExtractFileName_t = void(PCBAPI_CALL*)(const char* fileName, char* buffer, int32_t size);
+using WorkspaceAPI_GetWorkspace_t = IHostWorkspace*(PCBAPI_CALL*)();
 using VFSAPI_VFS_DeleteFile_t = void(PCBAPI_CALL*)(const char* fileName, int32_t flags);
 
 }  // namespace host

@@ -62,6 +62,13 @@ std::string ProductName() {
     return TextResult([&](char* buffer, int32_t size) { client->GetProductName(buffer, size); });
 }
 
+std::string WorkspaceFootprintName() {
+    auto getWorkspace = HostFunction<host::WorkspaceAPI_GetWorkspace_t>("WorkspaceAPI_GetWorkspace");
+    host::IHostWorkspace* workspace = getWorkspace ? getWorkspace() : nullptr;
+    if (!workspace) return {};
+    return TextResult([&](char* buffer, int32_t size) { workspace->GetDefaultFootprintName(buffer, size); });
+}
+
 host::IHostView* CurrentView() {
     host::IHostClient* client = ModuleState().HostClient;
     return client ? client->GetCurrentView() : nullptr;

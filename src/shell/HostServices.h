@@ -21,6 +21,9 @@ void VFSDeleteFile(const std::string& fileName);
 std::string DocumentKind(host::IHostDocument* document);
 std::string DocumentServerName(host::IHostDocument* document);
 std::string ProductName();
+// The workspace's footprint name for a component that names none; empty when
+// the host has no workspace service.
+std::string WorkspaceFootprintName();
 
 // The client's current view; none without a client.
 host::IHostView* CurrentView();

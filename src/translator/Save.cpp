@@ -9,6 +9,7 @@
 #include "report/NegativeCoords.h"
 #include "shell/ExportRun.h"
 #include "shell/FileHelpers.h"
+#include "translator/OrvexObjects.h"
 
 namespace translator {
 
@@ -24,6 +25,8 @@ void PercentInit(const std::string& caption, int32_t total) {
 TOrvexExporter::TOrvexExporter() : Board(std::make_unique<pcb::TPcbBoard>(shell::ExportBoardHandle())) {
     Board->ReadWrite(1);
 }
+
+TOrvexExporter::~TOrvexExporter() = default;
 
 // Kinds that components own as primitives; their count includes what the
 // components hold.
@@ -60,6 +63,7 @@ bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
     if (!Board->IsLibrary()) {
         MoveComponentsToTop();
         AnalyzeStyles();
+        AnalyzeComponents();
     }
 
     InDesignSection = false;
@@ -108,11 +112,14 @@ bool TOrvexExporter::WriteHeader() {
 
 bool TOrvexExporter::WriteLibrarySection() {
     OutFile.WriteLine("(library \"Library_1\"");
-    const auto total = static_cast<int32_t>(PadStyles.size() + ViaStyles.size() + TextStyles.size());
+    const auto total =
+        static_cast<int32_t>(2 * Patterns.size() + PadStyles.size() + ViaStyles.size() + TextStyles.size());
     PercentInit("Saving " + TargetFileName + " (Orvex ASCII) - Library", total);
     WritePadStyles();
     WriteViaStyles();
     WriteTextStyles();
+    WritePatternDefs();
+    WriteCompDefs();
     OutFile.WriteLine(")");
     pcb::PcbApi_Percent_Finish();
     return !common::IOResult();

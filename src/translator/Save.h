@@ -13,6 +13,7 @@
 #include "board/Pcbclass.h"
 #include "common/TextFile.h"
 #include "platform/Platform.h"
+#include "translator/PatternLists.h"
 
 namespace translator {
 
@@ -45,7 +46,7 @@ public:
     TOrvexExporter();
     TOrvexExporter(const TOrvexExporter&) = delete;
     TOrvexExporter& operator=(const TOrvexExporter&) = delete;
-    virtual ~TOrvexExporter() = default;
+    virtual ~TOrvexExporter();
 
     // Runs the whole export into the target; always true. The output is
     // written to a temporary file and moved onto the target at the end.
@@ -99,6 +100,30 @@ public:
     bool WriteTextStyles();
     bool WriteTextStyleDef(const std::string& name, const pcb::TPcbText& text);
 
+    // Footprint patterns and component definitions of a PCB design
+    // (SavePatterns.cpp, SaveCompDefs.cpp).
+    void AnalyzeComponents();
+    void MakePadNamesUnique(pcbapi::THandle component);
+    void BuildPattern(pcbapi::THandle component);
+    bool WritePatternDefs();
+    bool WriteCompDefs();
+    bool WriteDesignCompDef(size_t patternIndex);
+    // The entry of ComponentPatterns that holds the component (the first);
+    // -1 for a component without one.
+    int32_t ComponentPatternOf(pcbapi::THandle component) const;
+    // The position in Patterns of the pattern filed under the unique name
+    // (without regard to case); -1 for none.
+    int32_t PatternIndexOf(const std::string& uniqueName) const;
+    // The names under which the file defines the pattern and the component
+    // definition of a unique pattern name (ComponentPatterns' names): every
+    // reference to them must use these. Not escaped; they are quoted values.
+    std::string PatternRefName(const std::string& uniqueName) const;
+    std::string CompDefRefName(const std::string& uniqueName) const;
+    // The base name of a component that names neither footprint nor
+    // designator: the host workspace's name for it, "Footprint" when the host
+    // offers none.
+    std::string FallbackFootprintName() const;
+
     // The board of the run, read from the host when the exporter is created.
     std::unique_ptr<pcb::TPcbBoard> Board;
     common::TTextFile OutFile;
@@ -108,6 +133,18 @@ public:
     std::vector<TStyleEntry> TextStyles;
     TStyleIndex PadStyleIndex, ViaStyleIndex, TextStyleIndex;
     TPadCache PadCache;
+    // Index in Patterns of the footprint being written; -1 outside.
+    int32_t CurrentPatternIndex = -1;
+    // The unique patterns in order of creation, and the pattern of every
+    // component in component order (ComponentPatternIndex: the first entry of
+    // each component).
+    std::vector<TPatternEntry> Patterns;
+    // The unique names of Patterns, each with its position there.
+    TNameList PatternNames;
+    std::vector<TComponentPatternEntry> ComponentPatterns;
+    std::unordered_map<pcbapi::THandle, size_t> ComponentPatternIndex;
+    // Work list of the writers; empty between uses.
+    TNameList ScratchNames;
     // Components moved from the bottom to the top layer for the library
     // section; none outside that time.
     std::unique_ptr<std::vector<pcbapi::THandle>> MovedComponents;

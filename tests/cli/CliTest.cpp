@@ -401,4 +401,22 @@ TEST_F(PrePasses, RadialDimensionWithoutItsArcAsksButShiftsNothing) {
     EXPECT_EQ(After(run), Describe(board));
 }
 
+// Every component is analysed at the origin and put back: the host holds the
+// board as it was; components without any name take the workspace's name.
+TEST_F(PrePasses, ComponentsReturnFromTheFootprintAnalysis) {
+    const std::string demo = ReadFile(fs::path(EXAMPLES_DIR) / "demo.json");
+    const TRun run = Export(demo);
+    EXPECT_EQ(After(run), Describe(demo));
+    const std::string file = ReadFile(Dir / "pre.pcb");
+    for (const char* name : {"R0805_1", "SO8_1", "HDR1X2_1", "R0805_2", "DPAK_VIA_1"}) {
+        EXPECT_EQ(Count(file, "(patternDefExtended \"" + std::string(name) + "\""), 1) << name;
+        EXPECT_EQ(Count(file, "(compDef \"" + std::string(name) + "\""), 1) << name;
+    }
+    EXPECT_EQ(Count(file, "      (layerContents (layerNumRef 0)\r\n      )\r\n"), 1);
+    EXPECT_NE(run.Output.find("Progress \"Analyzing Components\" 7 of 7"), std::string::npos) << run.Output;
+
+    Export(R"({ "components": [ { "x": 100, "y": 100, "primitives": [ { "kind": "pad", "name": "1" } ] } ] })");
+    EXPECT_EQ(Count(ReadFile(Dir / "pre.pcb"), "(patternDefExtended \"Unnamed_1\""), 1);
+}
+
 }  // namespace

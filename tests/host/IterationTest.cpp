@@ -134,5 +134,57 @@ TEST(Iteration, SpatialIteratorByKindsLayersAndRectangle) {
     PcbApi_DestroyIterator(it);
 }
 
+// The spatial iterator answers from an index: what every rectangle gets is
+// what a test of every object's extent gives, also after objects moved,
+// changed size or were added.
+TEST(Iteration, SpatialIteratorAnswersAsAScanWould) {
+    std::string objects;
+    for (int i = 0; i < 400; ++i)
+        objects += (i ? "," : "") + std::string(R"({"kind": "track", "x1": )") + std::to_string(i % 20 * 300) +
+                   R"(, "y1": )" + std::to_string(i / 20 * 300) + R"(, "x2": )" + std::to_string(i % 20 * 300 + 50 + i) +
+                   R"(, "y2": )" + std::to_string(i / 20 * 300 + 20) + "}";
+    THandle board = Open(R"({"objects": [)" + objects + R"(, {"kind": "track", "x2": 6000, "y2": 6000}]})");
+    const auto spatial = [&](const pcbapi::TRect& rect) {
+        std::vector<THandle> found;
+        uint8_t kind = 0;
+        THandle it = PcbApi_CreateSpatialIterator(board, &rect, 0xFFFFFFFFu, nullptr);
+        for (THandle h = PcbApi_GetFirstSpatialObject(it, &kind); h; h = PcbApi_GetNextSpatialObject(it, &kind))
+            found.push_back(h);
+        PcbApi_DestroyIterator(it);
+        return found;
+    };
+    const auto scan = [&](const pcbapi::TRect& rect) {
+        std::vector<THandle> found;
+        for (THandle h : Walk(board, 0, 0)) {
+            pcbapi::TRect r{};
+            PcbApi_QueryObjectBoundingRectangle(h, &r);
+            if (r.Left <= rect.Right && r.Right >= rect.Left && r.Bottom <= rect.Top && r.Top >= rect.Bottom)
+                found.push_back(h);
+        }
+        return found;
+    };
+    const std::vector<pcbapi::TRect> rects = {
+        {0, 0, 10, 10}, {2990000, 2990000, 3010000, 3010000}, {-100, -100, 100000000, 100000000},
+        {5000000, 100, 4000000, 200}, {1000000, 1000000, 1000000, 1000000}, {-900000000, -900000000, -800000000, 0},
+    };
+    const auto compare = [&](const char* when) {
+        for (const pcbapi::TRect& rect : rects) EXPECT_EQ(spatial(rect), scan(rect)) << when << " " << rect.Left;
+    };
+    compare("as loaded");
+    std::vector<THandle> tracks = Walk(board, KindTrack, 0);
+    pcbapi::TTrackRecord track{};
+    PcbApi_QueryTrack(1, tracks[5], &track);
+    track.Common.X = 29950000;
+    track.Common.Y = 29950000;
+    PcbApi_QueryTrack(0, tracks[5], &track);
+    PcbApi_QueryTrack(1, tracks[7], &track);
+    track.Width = 60000000;
+    PcbApi_QueryTrack(0, tracks[7], &track);
+    compare("after moves");
+    THandle added = PcbApi_CreateObject(KindTrack);
+    PcbApi_AddObjectToContainer(board, added);
+    compare("after an addition");
+}
+
 }  // namespace
 }  // namespace hostpcb::test
