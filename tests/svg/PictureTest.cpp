@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -509,6 +510,101 @@ TEST(Picture, MillimetreLengthsAndBareNumbersInTheFileUnit) {
                            {{970, 985}, {1030, 985}, {1030, 1015}, {970, 1015}}));
     EXPECT_DOUBLE_EQ(svg.Elements("layer1", "line").front()->DoubleAttribute("stroke-width"), 25);
 }
+
+#if defined(PCBHOST) && defined(SHARED_BOARDS_DIR)
+// The real boards exported and drawn: every pad that the host holds on the
+// top, bottom or multi layer has a pad shape centred where the host has it,
+// on the copper layer it is on, bottom-side parts at odd angles included.
+TEST(Picture, RealBoardsPadsLandWhereTheHostHasThem) {
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(SHARED_BOARDS_DIR)) GTEST_SKIP() << SHARED_BOARDS_DIR << " is absent";
+    const fs::path dir = fs::temp_directory_path() / ("svg-real-boards-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto run = [](const std::string& command) {
+        std::string output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        ::pclose(pipe);
+        return output;
+    };
+    // A length of the host's description: "12.5mil" or "0.3175mm".
+    auto mil = [](const std::string& text) {
+        const double value = std::stod(text);
+        return text.size() > 2 && text.compare(text.size() - 2, 2, "mm") == 0 ? value / 0.0254 : value;
+    };
+    for (const char* board : {"pic_programmer", "StickHub", "video"}) {
+        const std::string json = std::string(SHARED_BOARDS_DIR) + "/" + board + ".json";
+        if (!fs::exists(json)) continue;
+        const fs::path file = dir / (std::string(board) + ".pcb");
+        run("'" PCBHOST "' export '" + json + "' '" + file.string() + "' 2>&1");
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("\r\n(pcbDesign ") == std::string::npos) GTEST_SKIP() << "the export has no design section";
+        const TSvg svg(DrawText(text).Svg);
+        ASSERT_TRUE(svg.Parsed) << board;
+
+        // The centres of the pads' shapes per copper layer.
+        std::vector<TXy> centres[2];
+        auto key = [](double x, double y) { return TXy{x, y}; };
+        for (int side = 0; side < 2; ++side) {
+            for (const tinyxml2::XMLElement* e : svg.Elements(side == 0 ? "layer1" : "layer2", "pad")) {
+                if (std::string(e->Name()) == "circle") {
+                    centres[side].push_back(key(e->DoubleAttribute("cx"), -e->DoubleAttribute("cy")));
+                    continue;
+                }
+                // Polygon corners, or the end points of a path's M, L and A commands.
+                std::vector<double> xs, ys;
+                if (const char* points = e->Attribute("points")) {
+                    const std::vector<double> v = Numbers(points);
+                    for (size_t i = 0; i + 1 < v.size(); i += 2) xs.push_back(v[i]), ys.push_back(-v[i + 1]);
+                } else {
+                    std::istringstream d(e->Attribute("d"));
+                    for (char c; d >> c;) {
+                        double skip, x, y;
+                        if (c == 'A') d >> skip >> skip >> skip >> skip >> skip;
+                        if (c == 'M' || c == 'L' || c == 'A') {
+                            d >> x >> y;
+                            xs.push_back(x), ys.push_back(-y);
+                        }
+                    }
+                }
+                const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
+                const auto [bottom, top] = std::minmax_element(ys.begin(), ys.end());
+                centres[side].push_back(key((*left + *right) / 2, (*bottom + *top) / 2));
+            }
+            std::sort(centres[side].begin(), centres[side].end(), [](TXy a, TXy b) { return a.X < b.X; });
+        }
+        // The host describes millimetres to four decimals: 0.004 mil.
+        auto has = [](const std::vector<TXy>& sorted, TXy at) {
+            auto i = std::lower_bound(sorted.begin(), sorted.end(), at.X - 0.01, [](TXy a, double x) { return a.X < x; });
+            for (; i != sorted.end() && i->X <= at.X + 0.01; ++i)
+                if (std::fabs(i->Y - at.Y) <= 0.01) return true;
+            return false;
+        };
+        std::istringstream description(run("'" PCBHOST "' describe '" + json + "' 2>&1"));
+        size_t pads = 0;
+        for (std::string line; std::getline(description, line);) {
+            std::istringstream words(line);
+            std::string word, name, x, y, layer, size;
+            if (!(words >> word) || word != "Pad") continue;
+            words >> name >> word >> x >> y >> word >> word >> size;
+            while (words >> word)
+                if (word == "on") words >> layer;
+            if (mil(size) == 0) continue;
+            const auto at = key(mil(x), mil(y));
+            for (int side = 0; side < 2; ++side) {
+                if (layer != "MultiLayer" && layer != (side == 0 ? "TopLayer" : "BottomLayer")) continue;
+                ++pads;
+                EXPECT_TRUE(has(centres[side], at))
+                    << board << ": " << line << " on " << (side == 0 ? "layer1" : "layer2");
+            }
+        }
+        EXPECT_GT(pads, 200u) << board;
+    }
+    fs::remove_all(dir);
+}
+#endif
 
 // orvexcheck FILE --svg PICTURE: the picture written whole, or not at all.
 TEST(Orvexcheck, DrawsAPicture) {
