@@ -308,6 +308,10 @@ private:
     void DrawShape(int64_t layer, const TShape& shape, const TTransform& map, std::string_view kind) {
         const double w = shape.Width, h = shape.Height;
         const bool sized = w > 0 && h > 0;
+        // Curved outlines reach beyond their paths' end points: their box counts.
+        if (sized && shape.Kind != TShapeKind::Polygon)
+            for (const TPoint corner : {TPoint{-w / 2, -h / 2}, TPoint{w / 2, h / 2}, TPoint{-w / 2, h / 2}, TPoint{w / 2, -h / 2}})
+                Canvas->Bounds.Add(map(corner));
         switch (shape.Kind) {
         case TShapeKind::None:
             return;
