@@ -124,6 +124,7 @@ bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
         ReturnComponents();
         InDesignSection = true;
         sectionsWritten = WriteNetlist() && sectionsWritten;
+        sectionsWritten = WriteDesignSection() && sectionsWritten;
     }
     if (NegativeCoordsMode == report::ncShift) {
         ShiftX = -ShiftX;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +41,11 @@ struct TPadCache {
     pcbapi::TCoord ReliefExpansion = 0;
     // Bit n: the object connects to internal plane n + 1.
     uint16_t ConnectedPlanes = 0;
+};
+
+// A point of a dimension's dimPoints record, in host units.
+struct TDimensionPoint {
+    pcbapi::TCoord X = 0, Y = 0;
 };
 
 class TOrvexExporter {
@@ -99,6 +106,57 @@ public:
     std::string FindTextStyle(pcbapi::THandle text) const;
     bool WriteTextStyles();
     bool WriteTextStyleDef(const std::string& name, const pcb::TPcbText& text);
+
+    // Primitive records (SaveRecords.cpp). Each writer reads the object behind
+    // the handle and writes one record, or nothing when the negative-coordinate
+    // filter rejects the object. The section decides the indentation, whether
+    // nets are referenced (design section) and whether pads carry their
+    // designator (library section).
+    void WriteLineRecord(pcbapi::THandle track);
+    void WriteArcRecord(pcbapi::THandle arc);
+    void WritePadRecord(pcbapi::THandle pad, int32_t padNumber);
+    void WriteViaRecord(pcbapi::THandle via);
+    void WriteFillPolygon(pcbapi::THandle fill);
+    // A text, or the RefDes or Value attribute for the special strings.
+    void WriteTextRecord(pcbapi::THandle text);
+    // The lines, arcs and texts that draw the coordinate marker.
+    void WriteCoordinate(pcbapi::THandle coordinate);
+    // The designator and comment of a placed component (read), relative to
+    // its reference point.
+    void WriteRefDesAttr(const pcb::TPcbComponent& component);
+    void WriteValueAttr(const pcb::TPcbComponent& component);
+    // The net reference, indented by `indent` spaces: with `lineEnd` it ends
+    // the line, else a space follows it on the open line. Nothing for the
+    // host's "(No Net)" and "(Multiple Nets)".
+    void WriteNetRef(pcbapi::THandle net, bool lineEnd, int indent);
+    void WriteNetNameRef(const std::string& name, bool lineEnd, int indent);
+    // Text on the open line of the output, and the end of that line.
+    void Write(std::string_view text);
+    void WriteLine(std::string_view text = {});
+    // A coordinate as written: in a footprint library the first pattern's
+    // workspace offset is taken off.
+    pcbapi::TCoord Corrected(pcbapi::TCoord value) const;
+    // A length in the board's display unit.
+    std::string Length(pcbapi::TCoord value) const;
+
+    // The design section: its header and layer definitions (SaveDesign.cpp),
+    // the placed patterns and the contents of each layer (SaveContents.cpp).
+    bool WriteDesignSection();
+    bool WriteDesignHeader();
+    bool WriteLayerDefs();
+    bool WriteSignalLayerDef(uint8_t layer, int32_t number);
+    bool WriteNonSignalLayerDef(uint8_t layer, int32_t number);
+    bool WritePlaneLayerDef(uint8_t layer, int32_t number);
+    // The net of the first split plane on the layer that has one; "(No Net)"
+    // when none has.
+    std::string FindSplitPlaneNet(uint8_t layer) const;
+    // The six clearances the host's rules give between scratch objects.
+    void WriteLayerClearances(uint8_t layer);
+    bool WriteMultiLayer();
+    void WritePlacedPattern(const pcb::TPcbComponent& component);
+    bool WriteLayerContents();
+    // Adds the board's room rules to Rooms; true when there were any.
+    bool CollectRooms();
 
     // Netlist (SaveNetlist.cpp).
     bool WriteNetlist();
@@ -174,6 +232,36 @@ public:
     // offers none.
     std::string FallbackFootprintName() const;
 
+    // Copper pours, split planes, dimensions and rooms of the design section
+    // (SavePours.cpp, SaveDimensions.cpp, SaveRooms.cpp).
+    void WriteCopperPour(pcbapi::THandle polygon);
+    void WritePlaneObject(pcbapi::THandle splitPlane);
+    static std::string PourTypeName(const pcb::TPcbPolygon& polygon);
+    // True when an arc segment was met.
+    bool WriteOutlinePoints(std::span<const pcbapi::TOutlineSegment> segments, bool shift);
+    bool OutlineShift() const;
+    void WriteDimension(pcbapi::THandle dimension);
+    void WriteLinearDimension(const pcb::TPcbDimension& dimension);
+    void WriteAngularDimension(const pcb::TPcbDimension& dimension);
+    void WriteRadialDimension(const pcb::TPcbDimension& dimension);
+    void WriteLeaderDimension(const pcb::TPcbDimension& dimension);
+    void WriteDatumDimension(const pcb::TPcbDimension& dimension);
+    void WriteBaselineDimension(const pcb::TPcbDimension& dimension);
+    void WriteCenterDimension(const pcb::TPcbDimension& dimension);
+    void WriteRadialDiameterDimension(const pcb::TPcbDimension& dimension);
+    void WriteDimensionHeader(const pcb::TPcbDimension& dimension);
+    void WriteDimLine(pcbapi::THandle track);
+    void WriteDimLine(pcbapi::TCoord x1, pcbapi::TCoord y1, pcbapi::TCoord x2, pcbapi::TCoord y2, pcbapi::TCoord width);
+    void WriteDimArc(pcbapi::THandle arc);
+    void WriteDimArrow(pcbapi::THandle trackA, pcbapi::THandle trackB);
+    void WriteDimText(pcbapi::THandle text);
+    void WriteDimPoints(const pcb::TPcbDimension& dimension);
+    void WriteDimensionEnd(const pcb::TPcbDimension& dimension);
+    // Entry k of DimensionPoints; (0, 0) for an entry not set.
+    TDimensionPoint DimensionPoint(size_t k) const;
+    bool WriteRooms();
+    void WriteRoomInclusionList(pcbapi::THandle rule);
+
     // The board of the run, read from the host when the exporter is created.
     std::unique_ptr<pcb::TPcbBoard> Board;
     common::TTextFile OutFile;
@@ -205,6 +293,16 @@ public:
     // 0 leave as is, 1 skip, 2 shift (the negative-coordinates dialog's modes).
     uint8_t NegativeCoordsMode = 0;
     bool AnalysingPrimitives = false;
+    // A RefDes attribute came from the current library footprint's own texts.
+    bool RefDesWritten = false;
+    // The points of the dimension being written: the constructed points and
+    // those of its texts. It grows with the drawing, so that no dimension is
+    // too large for it.
+    std::vector<TDimensionPoint> DimensionPoints;
+    // What has been written of the output's current line.
+    std::string OpenLine;
+    // Room rules of the board, collected when the Board layer is written.
+    std::vector<pcbapi::THandle> Rooms;
 };
 
 // The designator made unique against the used ones (given in upper case;
@@ -219,6 +317,23 @@ bool FindDimensionParts(const pcb::TPcbDimension& dimension, pcb::TPcbText& text
 
 // The direction from the second point to the first, in degrees 0 to 360.
 double DirectionAngle(double x1, double y1, double x2, double y2);
+
+// The host length nearest to the value, limited to the range of a host length
+// (0 for a value that is not a number).
+pcbapi::TCoord RoundToCoord(double value);
+
+// True when the arc's start point lies within 10 mil of the vertex in X and Y.
+bool IsVertexAtArcStart(pcbapi::TCoord centreX, pcbapi::TCoord centreY, pcbapi::TCoord vertexX,
+                        pcbapi::TCoord vertexY, pcbapi::TCoord radius, double startAngle);
+
+// The name a room is written under: cut to 20 characters, spaces made
+// underscores, and counted up while a name written before equals it without
+// regard to case.
+std::string UniqueRoomName(std::string_view ruleName, const std::set<std::string>& writtenUpper);
+
+// The target's name of a host layer ("TOP", "INT1", "Top Silk", ...); empty
+// for an id without one.
+std::string TargetLayerName(uint8_t layer);
 
 // The header's time stamp line for a local date and time.
 std::string TimeStampRecord(const platform::LocalDateTime& t);
