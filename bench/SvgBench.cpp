@@ -2,11 +2,16 @@
 // size of the video reference board (189 components of 41 footprints, 2238
 // pads, 7972 tracks, 808 vias) tiled 16 times, in the forms the exporter
 // writes. DrawPicture draws the read tree; ReadAndDrawPicture adds reading the
-// text. Set SVG_BENCH_FILE to an exported file to draw that one as well.
+// text. DrawTiledVideoBoard reads and draws the real board tiled 16 times.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "TileBoard.h"
 
 #include "svg/Picture.h"
 
@@ -131,11 +136,25 @@ void ReadAndDrawPicture(benchmark::State& state) {
 }
 BENCHMARK(ReadAndDrawPicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void DrawGivenFile(benchmark::State& state) {
-    const char* path = std::getenv("SVG_BENCH_FILE");
+// The video reference board itself ($TILED_BOARD, else video.json beside the
+// project) tiled 16 times and exported by pcbhost, once; then read and drawn.
+void DrawTiledVideoBoard(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const char* given = std::getenv("TILED_BOARD");
+    const fs::path board = given ? fs::path(given) : fs::path(ORVEX_SHARED_DIR) / "boards" / "video.json";
+    const fs::path dir = fs::temp_directory_path() / ("svg_bench_" + std::to_string(::getpid()));
     std::string text, error;
-    if (!path || !orvexreader::LoadFile(path, text, error)) {
-        state.SkipWithError("set SVG_BENCH_FILE to an exported file to draw it");
+    if (fs::exists(board)) {
+        fs::create_directories(dir);
+        bench::TileBoardFile(board.string(), 16, (dir / "tiled.json").string());
+        const std::string command = "'" PCBHOST "' export '" + (dir / "tiled.json").string() + "' '" +
+                                    (dir / "tiled.pcb").string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 || !orvexreader::LoadFile((dir / "tiled.pcb").string(), text, error))
+            text.clear();
+    }
+    fs::remove_all(dir);
+    if (text.empty()) {
+        state.SkipWithError("no tiled export: the video board is absent or did not export");
         for (auto _ : state) {
         }
         return;
@@ -143,11 +162,11 @@ void DrawGivenFile(benchmark::State& state) {
     for (auto _ : state) {
         orvexreader::TDiagnostics diagnostics;
         const orvexreader::TDocument document = orvexreader::Parse(text, diagnostics);
-        benchmark::DoNotOptimize(orvexsvg::Draw(document, path).Svg.data());
+        benchmark::DoNotOptimize(orvexsvg::Draw(document, "tiled.pcb").Svg.data());
     }
     state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
 }
-BENCHMARK(DrawGivenFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DrawTiledVideoBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
