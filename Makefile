@@ -1,4 +1,5 @@
-# make demo   exports the bundled demo board, checks the file and prints where it and its report went
+# make demo   exports the bundled demo board, checks the file, draws it (out/demo.svg) and prints where
+#             the file, its report and its picture went
 # make test   runs the whole test suite, also under AddressSanitizer and UBSan
 # make fuzz   builds the libFuzzer programs with clang and runs each for
 #             FUZZ_SECONDS seconds (their new inputs go to build-fuzz/corpus)
@@ -12,7 +13,8 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= 2
 CMAKE_ARGS ?=
 
-DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
+                   libtinyxml2-dev librsvg2-bin
 # Only `make fuzz` needs clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS := loader parameters export
@@ -84,6 +86,8 @@ demo: build
 	./$(BUILD)/pcbhost --check export examples/demo.json $(CURDIR)/out/demo.pcb
 	@echo "target: $(CURDIR)/out/demo.pcb"
 	@echo "report: $(CURDIR)/out/demo.Rep"
+	@./$(BUILD)/orvexcheck out/demo.pcb --svg out/demo.svg >/dev/null
+	@echo "picture: $(CURDIR)/out/demo.svg"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out

@@ -1,0 +1,657 @@
+// The picture of an output file: small files of known content drawn, the
+// SVG read back as XML, and the shapes found where the file puts them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Files.h"
+#include "svg/Picture.h"
+
+namespace {
+
+using checkertest::Crlf;
+using checkertest::Replace;
+
+// A design of one pattern placed three times (as it is, turned by 90 degrees,
+// and flipped as a bottom-side part of host rotation 90 is written), a free
+// pad and via, a line, an arc, a copper pour, a room, a dimension, and
+// references to a pattern and a pad style that the file does not define.
+const char* const Design = R"file(ORVEX_ASCII "C:\boards\small.pcb"
+
+(asciiHeader
+  (fileUnits Mil)
+)
+
+(library "Library_1"
+  (padStyleDef "RECT"
+    (holeDiam 0mil)
+    (startRange 1)
+    (endRange 2)
+    (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 60mil) (shapeHeight 30mil) )
+    (padShape (layerNumRef 2) (padShapeType Ellipse) (shapeWidth 0.0) (shapeHeight 0.0) )
+  )
+  (padStyleDef "TH"
+    (holeDiam 30mil)
+    (startRange 1)
+    (endRange 2)
+    (padShape (layerNumRef 1) (padShapeType Ellipse) (shapeWidth 60mil) (shapeHeight 60mil) )
+    (padShape (layerNumRef 2) (padShapeType Ellipse) (shapeWidth 60mil) (shapeHeight 60mil) )
+    (padShape (layerType Signal) (padShapeType Ellipse) (shapeWidth 50mil) (shapeHeight 50mil) )
+  )
+  (viaStyleDef "V"
+    (holeDiam 12mil)
+    (startRange 1)
+    (endRange 2)
+    (viaShape (layerNumRef 1) (viaShapeType Ellipse) (shapeWidth 28mil) (shapeHeight 28mil) )
+    (viaShape (layerNumRef 2) (viaShapeType Ellipse) (shapeWidth 28mil) (shapeHeight 28mil) )
+  )
+  (textStyleDef "T"
+    (font
+      (fontType Stroke)
+      (fontHeight 80mil) 
+      (strokeWidth 10mil) 
+    )
+  )
+  (patternDefExtended "P_1"
+  (originalName "P")
+    (patternGraphicsNameRef "Primary")
+
+    (patternGraphicsDef
+      (patternGraphicsNameDef "Primary")
+      (multiLayer
+        (pad (padNum 1) (padStyleRef "RECT") (pt 100mil 0mil) )
+        (pad (padNum 2) (padStyleRef "TH") (pt -100mil 0mil) )
+      )
+      (layerContents (layerNumRef 6)
+        (line (pt -150mil 50mil) (pt 150mil 50mil) (width 8mil) )
+        (arc (pt 0mil 0mil) (radius 50mil) (startAngle 0.0) (sweepAngle 90.0) (width 5mil) )
+        (attr "RefDes" "" (pt -150mil 60mil) (isVisible True) (textStyleRef "T") )
+      )
+    )
+  )
+)
+
+(netlist "Netlist_1"
+  (compInst "U1"
+    (compRef "P_1")
+    (compValue "LM358")
+  )
+)
+
+(pcbDesign "PcbDesign_1"
+  (layerDef "Top Silk"
+    (layerNum 6)
+    (layerType NonSignal)
+  )
+  (layerDef "TOP"
+    (layerNum 1)
+    (layerType Signal)
+  )
+  (layerDef "INT1"
+    (layerNum 12)
+    (layerType Signal)
+  )
+  (layerDef "Bottom"
+    (layerNum 2)
+    (layerType Signal)
+  )
+  (layerDef "Bot Silk"
+    (layerNum 7)
+    (layerType NonSignal)
+  )
+  (layerDef "Board"
+    (layerNum 3)
+    (layerType NonSignal)
+  )
+  (multiLayer
+    (pad (padNum 0) (padStyleRef "RECT") (pt 1000mil 1000mil) )
+    (via (viaStyleRef "V") (pt 500mil 500mil) )
+    (pad (padNum 0) (padStyleRef "MISSING") (pt 700mil 700mil) )
+    (pattern (patternRef "P_1") (refDesRef "U1") (pt 2000mil 1000mil) (patternGraphicsNameRef "Primary")
+      (patternGraphicsRef
+        (patternGraphicsNameRef "Primary")
+        (attr "RefDes" "" (pt -150mil 100mil) (isVisible True) (textStyleRef "T") )
+        (attr "Value" "" (pt -150mil -100mil) (isVisible True) (textStyleRef "T") )
+      )
+    )
+    (pattern (patternRef "p_1") (refDesRef "U2") (pt 3000mil 1000mil) (rotation 90.0)(patternGraphicsNameRef "Primary")
+      (patternGraphicsRef
+        (patternGraphicsNameRef "Primary")
+      )
+    )
+    (pattern (patternRef "P_1") (refDesRef "U3") (pt 4000mil 1000mil) (rotation 90.0)(isFlipped True)(patternGraphicsNameRef "Primary")
+      (patternGraphicsRef
+        (patternGraphicsNameRef "Primary")
+      )
+    )
+    (pattern (patternRef "NOPE") (refDesRef "U4") (pt 5000mil 1000mil) (patternGraphicsNameRef "Primary")
+    )
+  )
+  (layerContents (layerNumRef 1)
+    (line (pt 600mil 1050mil) (pt 960mil 1050mil) (width 25mil) )
+    (arc (pt 1000mil 1500mil) (radius 100mil) (startAngle 270.0) (sweepAngle 180.0) (width 10mil) )
+  )
+  (layerContents (layerNumRef 2)
+    (copperPour95
+      (pourType SolidPour)
+      (width 10mil)
+      (pcbPoly
+        (pt 100mil 300mil)
+        (pt 1800mil 300mil)
+        (pt 1875mil 320.096mil)
+        (pt 1800mil 600mil)
+      )
+    )
+  )
+  (layerContents (layerNumRef 3)
+    (room "Amplifier"
+    (roomFillPattern roomHatched)
+      (poly
+        (pt 900mil 700mil)
+        (pt 1700mil 700mil)
+        (pt 1700mil 1300mil)
+        (pt 900mil 1300mil)
+      )
+    )
+    (dimension
+      (dimStyle dim_point_to_point)
+      (dimDimLineGraphics
+        (dimGraphics
+          (dimGraphic (line (pt 100mil 2000mil) (pt 600mil 2000mil) (width 10mil) )
+          )
+          (dimGraphic (poly
+            (pt 100mil 2000mil)
+            (pt 130mil 2010mil)
+            (pt 130mil 1990mil)
+          )
+          )
+        )
+      )
+      (dimTextGraphics
+        (dimGraphics
+          (dimGraphic (text (pt 350mil 2060mil) "500mil" (textStyleRef "T") (justify Center) (extent 200mil 60mil) )
+          )
+        )
+      )
+    )
+  )
+)
+)file";
+
+struct TXy {
+    double X, Y;
+};
+
+std::vector<double> Numbers(const char* text) {
+    std::vector<double> values;
+    std::string s(text ? text : "");
+    for (char& c : s)
+        if (c == ',' || (std::isalpha(static_cast<unsigned char>(c)) && c != 'e')) c = ' ';
+    std::istringstream in(s);
+    for (double v; in >> v;) values.push_back(v);
+    return values;
+}
+
+// The picture as XML, and its elements by layer group and class.
+class TSvg {
+public:
+    explicit TSvg(const std::string& svg) {
+        Parsed = Document.Parse(svg.data(), svg.size()) == tinyxml2::XML_SUCCESS;
+    }
+    bool Parsed = false;
+    tinyxml2::XMLDocument Document;
+
+    const tinyxml2::XMLElement* Group(const std::string& id) const {
+        for (const tinyxml2::XMLElement* g = Document.RootElement()->FirstChildElement("g"); g;
+             g = g->NextSiblingElement("g"))
+            if (g->Attribute("id", id.c_str())) return g;
+        return nullptr;
+    }
+    std::vector<const tinyxml2::XMLElement*> Elements(const std::string& group, const char* kind) const {
+        std::vector<const tinyxml2::XMLElement*> found;
+        const tinyxml2::XMLElement* g = Group(group);
+        for (const tinyxml2::XMLElement* e = g ? g->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+            if (!kind || e->Attribute("class", kind)) found.push_back(e);
+        return found;
+    }
+};
+
+// The file's point as the picture writes it: y negated.
+TXy Svg(TXy file) { return {file.X, -file.Y}; }
+
+bool Near(double a, double b) { return std::fabs(a - b) < 1e-3; }
+
+// The polygon's corners equal the points, in any order.
+::testing::AssertionResult HasCorners(const tinyxml2::XMLElement* polygon, std::vector<TXy> corners) {
+    if (!polygon) return ::testing::AssertionFailure() << "no polygon";
+    const std::vector<double> v = Numbers(polygon->Attribute("points"));
+    if (v.size() != corners.size() * 2) return ::testing::AssertionFailure() << "points=" << polygon->Attribute("points");
+    for (const TXy& corner : corners) {
+        const TXy p = Svg(corner);
+        bool found = false;
+        for (size_t i = 0; i + 1 < v.size(); i += 2) found = found || (Near(v[i], p.X) && Near(v[i + 1], p.Y));
+        if (!found)
+            return ::testing::AssertionFailure() << "no corner (" << corner.X << ", " << corner.Y
+                                                 << ") in points=" << polygon->Attribute("points");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The first polygon of the group whose points include the file's point.
+const tinyxml2::XMLElement* PolygonAround(const TSvg& svg, const std::string& group, const char* kind, TXy inside) {
+    for (const tinyxml2::XMLElement* e : svg.Elements(group, kind)) {
+        const std::vector<double> v = Numbers(e->Attribute("points"));
+        double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
+        for (size_t i = 0; i + 1 < v.size(); i += 2) {
+            left = std::min(left, v[i]), right = std::max(right, v[i]);
+            top = std::min(top, v[i + 1]), bottom = std::max(bottom, v[i + 1]);
+        }
+        const TXy p = Svg(inside);
+        if (p.X >= left && p.X <= right && p.Y >= top && p.Y <= bottom) return e;
+    }
+    return nullptr;
+}
+
+const tinyxml2::XMLElement* CircleAt(const TSvg& svg, const std::string& group, const char* kind, TXy centre) {
+    const TXy p = Svg(centre);
+    for (const tinyxml2::XMLElement* e : svg.Elements(group, kind))
+        if (Near(e->DoubleAttribute("cx"), p.X) && Near(e->DoubleAttribute("cy"), p.Y)) return e;
+    return nullptr;
+}
+
+// An arc path "M x y A r r 0 large sweep x y": its ends and flags.
+struct TArc {
+    TXy From, To;
+    double Radius = 0;
+    int Large = -1, Sweep = -1;
+};
+std::vector<TArc> Arcs(const TSvg& svg, const std::string& group, const char* kind) {
+    std::vector<TArc> arcs;
+    for (const tinyxml2::XMLElement* e : svg.Elements(group, kind)) {
+        const std::vector<double> v = Numbers(e->Attribute("d"));
+        if (v.size() != 9) continue;
+        arcs.push_back({{v[0], -v[1]}, {v[7], -v[8]}, v[2], static_cast<int>(v[5]), static_cast<int>(v[6])});
+    }
+    return arcs;
+}
+
+bool HasArc(const std::vector<TArc>& arcs, TXy from, TXy to, double radius, int sweep) {
+    for (const TArc& a : arcs)
+        if (Near(a.From.X, from.X) && Near(a.From.Y, from.Y) && Near(a.To.X, to.X) && Near(a.To.Y, to.Y) &&
+            Near(a.Radius, radius) && a.Sweep == sweep)
+            return true;
+    return false;
+}
+
+orvexsvg::TPicture DrawText(const std::string& text, const char* name = "small.pcb") {
+    orvexreader::TDiagnostics diagnostics;
+    const orvexreader::TDocument document = orvexreader::Parse(text, diagnostics);
+    return orvexsvg::Draw(document, name);
+}
+
+TEST(Picture, LayersAreNamedGroupsInPaintOrder) {
+    const orvexsvg::TPicture picture = DrawText(Crlf(Design));
+    const TSvg svg(picture.Svg);
+    ASSERT_TRUE(svg.Parsed) << picture.Svg;
+    const struct {
+        const char* Id;
+        const char* Label;
+    } layers[] = {{"layer1", "TOP"}, {"layer2", "Bottom"}, {"layer3", "Board"}, {"layer6", "Top Silk"},
+                  {"layer7", "Bot Silk"}, {"layer12", "INT1"}};
+    for (const auto& layer : layers) {
+        const tinyxml2::XMLElement* group = svg.Group(layer.Id);
+        ASSERT_NE(group, nullptr) << layer.Id;
+        EXPECT_STREQ(group->Attribute("inkscape:label"), layer.Label);
+        EXPECT_STREQ(group->Attribute("inkscape:groupmode"), "layer");
+    }
+    // Seen from the top: the bottom copper under the top copper, the board outline over all.
+    std::vector<std::string> order;
+    for (const tinyxml2::XMLElement* g = svg.Document.RootElement()->FirstChildElement("g"); g;
+         g = g->NextSiblingElement("g"))
+        order.push_back(g->Attribute("id"));
+    auto at = [&](const char* id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+    EXPECT_LT(at("layer7"), at("layer2"));
+    EXPECT_LT(at("layer2"), at("layer12"));
+    EXPECT_LT(at("layer12"), at("layer1"));
+    EXPECT_LT(at("layer1"), at("layer6"));
+    EXPECT_LT(at("layer6"), at("layer3"));
+    EXPECT_STREQ(svg.Group("layer1")->Attribute("stroke"), svg.Group("layer1")->Attribute("fill"));
+    EXPECT_STRNE(svg.Group("layer1")->Attribute("fill"), svg.Group("layer2")->Attribute("fill"));
+}
+
+TEST(Picture, ShapesLandWhereTheFilePutsThem) {
+    const TSvg svg(DrawText(Crlf(Design)).Svg);
+    ASSERT_TRUE(svg.Parsed);
+
+    // Free pad and via.
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer1", "pad", {1000, 1000}),
+                           {{970, 985}, {1030, 985}, {1030, 1015}, {970, 1015}}));
+    for (const char* layer : {"layer1", "layer2"}) {
+        const tinyxml2::XMLElement* via = CircleAt(svg, layer, "via", {500, 500});
+        ASSERT_NE(via, nullptr) << layer;
+        EXPECT_DOUBLE_EQ(via->DoubleAttribute("r"), 14);
+    }
+    ASSERT_NE(CircleAt(svg, "holes", "hole", {500, 500}), nullptr);
+    EXPECT_DOUBLE_EQ(CircleAt(svg, "holes", "hole", {500, 500})->DoubleAttribute("r"), 6);
+
+    // The pattern as it is: the rectangular pad on top only, the round one
+    // on both sides and the inner layer, its hole, the silkscreen line.
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer1", "pad", {2100, 1000}),
+                           {{2070, 985}, {2130, 985}, {2130, 1015}, {2070, 1015}}));
+    EXPECT_EQ(PolygonAround(svg, "layer2", "pad", {2100, 1000}), nullptr);
+    EXPECT_NE(CircleAt(svg, "layer1", "pad", {1900, 1000}), nullptr);
+    EXPECT_NE(CircleAt(svg, "layer2", "pad", {1900, 1000}), nullptr);
+    ASSERT_NE(CircleAt(svg, "layer12", "pad", {1900, 1000}), nullptr);
+    EXPECT_DOUBLE_EQ(CircleAt(svg, "layer12", "pad", {1900, 1000})->DoubleAttribute("r"), 25);
+    EXPECT_NE(CircleAt(svg, "holes", "hole", {1900, 1000}), nullptr);
+
+    // Turned by 90 degrees: pad 1 above the reference point, standing upright.
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer1", "pad", {3000, 1100}),
+                           {{2985, 1070}, {3015, 1070}, {3015, 1130}, {2985, 1130}}));
+
+    // Flipped, as the part that the design had on the bottom side, mirrored
+    // (x -> -x) and then turned by 90 degrees: pad 1 below the reference
+    // point and on the bottom copper; the silkscreen on the bottom silkscreen.
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer2", "pad", {4000, 900}),
+                           {{3985, 870}, {4015, 870}, {4015, 930}, {3985, 930}}));
+    EXPECT_EQ(PolygonAround(svg, "layer1", "pad", {4000, 900}), nullptr);
+    EXPECT_EQ(PolygonAround(svg, "layer2", "pad", {4000, 1100}), nullptr);
+
+    auto lineFrom = [&](const char* layer, TXy a, TXy b) {
+        for (const tinyxml2::XMLElement* e : svg.Elements(layer, "line")) {
+            const TXy p{e->DoubleAttribute("x1"), -e->DoubleAttribute("y1")};
+            const TXy q{e->DoubleAttribute("x2"), -e->DoubleAttribute("y2")};
+            if (Near(p.X, a.X) && Near(p.Y, a.Y) && Near(q.X, b.X) && Near(q.Y, b.Y)) return e;
+        }
+        return static_cast<const tinyxml2::XMLElement*>(nullptr);
+    };
+    ASSERT_NE(lineFrom("layer1", {600, 1050}, {960, 1050}), nullptr);
+    EXPECT_DOUBLE_EQ(lineFrom("layer1", {600, 1050}, {960, 1050})->DoubleAttribute("stroke-width"), 25);
+    EXPECT_NE(lineFrom("layer6", {1850, 1050}, {2150, 1050}), nullptr);
+    EXPECT_NE(lineFrom("layer6", {2950, 850}, {2950, 1150}), nullptr);
+    EXPECT_NE(lineFrom("layer7", {3950, 1150}, {3950, 850}), nullptr);
+    EXPECT_EQ(svg.Elements("layer6", "line").size(), 2u);
+
+    // Arcs: counter-clockwise on the board is sweep flag 0 in SVG's y-down
+    // frame; the flipped pattern's arc turns the other way.
+    const std::vector<TArc> silk = Arcs(svg, "layer6", "arc");
+    EXPECT_TRUE(HasArc(silk, {2050, 1000}, {2000, 1050}, 50, 0));
+    EXPECT_TRUE(HasArc(silk, {3000, 1050}, {2950, 1000}, 50, 0));
+    EXPECT_TRUE(HasArc(Arcs(svg, "layer7", "arc"), {4000, 950}, {3950, 1000}, 50, 1));
+    EXPECT_TRUE(HasArc(Arcs(svg, "layer1", "arc"), {1000, 1400}, {1000, 1600}, 100, 0));
+
+    // The pour's outline, the room and the dimension's graphics.
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer2", "pour", {1000, 400}),
+                           {{100, 300}, {1800, 300}, {1875, 320.096}, {1800, 600}}));
+    const tinyxml2::XMLElement* room = PolygonAround(svg, "layer3", "room", {1000, 1000});
+    EXPECT_TRUE(HasCorners(room, {{900, 700}, {1700, 700}, {1700, 1300}, {900, 1300}}));
+    ASSERT_NE(room, nullptr);
+    EXPECT_STREQ(room->FirstChildElement("title")->GetText(), "Amplifier");
+    EXPECT_STREQ(room->Attribute("fill"), "url(#hatch3)");
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer3", "dimension", {120, 2000}),
+                           {{100, 2000}, {130, 2010}, {130, 1990}}));
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer3", "dimension", {350, 2060}),
+                           {{250, 2030}, {450, 2030}, {450, 2090}, {250, 2090}}));
+}
+
+TEST(Picture, TextsAreBoxesOfTheirSize) {
+    const TSvg svg(DrawText(Crlf(Design)).Svg);
+    ASSERT_TRUE(svg.Parsed);
+    // The instance's designator and value, 60 mil glyphs (3/4 of the font
+    // height), 40 mil per character; the definition's own RefDes is not drawn.
+    const tinyxml2::XMLElement* designator = PolygonAround(svg, "layer6", "attr", {1860, 1110});
+    EXPECT_TRUE(HasCorners(designator, {{1850, 1100}, {1930, 1100}, {1930, 1160}, {1850, 1160}}));
+    ASSERT_NE(designator, nullptr);
+    EXPECT_STREQ(designator->FirstChildElement("title")->GetText(), "U1");
+    EXPECT_DOUBLE_EQ(designator->DoubleAttribute("stroke-width"), 10);
+    const tinyxml2::XMLElement* value = PolygonAround(svg, "layer6", "attr", {1860, 910});
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value->FirstChildElement("title")->GetText(), "LM358");
+    EXPECT_EQ(svg.Elements("layer6", "attr").size(), 2u);
+}
+
+TEST(Picture, UnresolvedReferencesAreMarked) {
+    const orvexsvg::TPicture picture = DrawText(Crlf(Design));
+    const TSvg svg(picture.Svg);
+    ASSERT_TRUE(svg.Parsed);
+    EXPECT_EQ(picture.Counts.Unresolved, 2u);
+    EXPECT_EQ(picture.Counts.PlacedPatterns, 3u);
+    EXPECT_EQ(picture.Counts.Pads, 7u);
+    EXPECT_EQ(picture.Counts.Vias, 1u);
+    std::vector<std::string> titles;
+    for (const tinyxml2::XMLElement* marker : svg.Elements("unresolved", "marker"))
+        titles.push_back(marker->FirstChildElement("title")->GetText());
+    EXPECT_EQ(titles, (std::vector<std::string>{"pad style \"MISSING\" is not defined",
+                                                "pattern \"NOPE\" is not defined"}));
+}
+
+TEST(Picture, LegendNamesTheFileItsUnitCountsAndLayers) {
+    const TSvg svg(DrawText(Crlf(Design), "boards/a&b.pcb").Svg);
+    ASSERT_TRUE(svg.Parsed);
+    std::string legend;
+    for (const tinyxml2::XMLElement* text : svg.Elements("legend", nullptr))
+        if (text->GetText()) legend += std::string(text->GetText()) + "\n";
+    for (const char* expected :
+         {"boards/a&b.pcb\n", "PCB design, unit Mil, lengths in mil\n", "2 pad styles, 1 via style, 1 text style\n",
+          "1 pattern, 3 placed patterns\n", "7 pads, 1 via\n", "1 copper pour, 0 planes, 1 dimension, 1 room\n",
+          "2 unresolved references\n", "1  TOP\n", "12  INT1\n", "drill holes\n"})
+        EXPECT_NE(legend.find(expected), std::string::npos) << expected << " in\n" << legend;
+}
+
+TEST(Picture, LibraryPatternsAreLaidOutSideBySide) {
+    std::string library = Crlf(Design);
+    library = library.substr(0, library.find("(netlist"));
+    library = Replace(library, "  (patternDefExtended \"P_1\"",
+                      "  (patternDefExtended \"Q_1\"\r\n    (patternGraphicsDef\r\n      (multiLayer\r\n"
+                      "        (pad (padNum 1) (padStyleRef \"TH\") (pt 0mil 0mil) )\r\n      )\r\n    )\r\n  )\r\n"
+                      "  (patternDefExtended \"P_1\"");
+    const orvexsvg::TPicture picture = DrawText(library, "lib.pcb");
+    const TSvg svg(picture.Svg);
+    ASSERT_TRUE(svg.Parsed) << picture.Svg;
+    EXPECT_EQ(picture.Counts.Pads, 3u);
+    std::vector<std::string> names;
+    for (const tinyxml2::XMLElement* name : svg.Elements("names", nullptr)) names.push_back(name->GetText());
+    EXPECT_EQ(names, (std::vector<std::string>{"Q_1", "P_1"}));
+    // The definition's own visible RefDes attribute is drawn, on the standard Top Silk.
+    EXPECT_EQ(svg.Elements("layer6", "attr").size(), 1u);
+    EXPECT_STREQ(svg.Group("layer6")->Attribute("inkscape:label"), "Top Silk");
+}
+
+// Whatever the file holds, the picture is well-formed XML and nothing crashes.
+TEST(Picture, BrokenFilesGiveWellFormedPictures) {
+    const std::string design = Crlf(Design);
+    const struct {
+        const char* Name;
+        std::string Text;
+    } cases[] = {
+        {"empty", ""},
+        {"unbalanced", design.substr(0, design.size() / 2)},
+        {"no design section", design.substr(0, design.find("(pcbDesign"))},
+        {"words for numbers", Replace(design, "(pt 1000mil 1000mil)", "(pt nan inf)")},
+        {"huge numbers", Replace(Replace(design, "(pt 600mil 1050mil)", "(pt 1e300mil -1e308)"), "(radius 50mil)",
+                                 "(radius 1e12mil)")},
+        {"huge angles", Replace(design, "(rotation 90.0)", "(rotation 1e300)")},
+        {"point without values", Replace(design, "(pt 500mil 500mil)", "(pt)")},
+        {"text in a number", Replace(design, "(shapeWidth 60mil)", "(shapeWidth \"60\")")},
+        {"polygon with many sides",
+         Replace(design, "(padShapeType Rect) (shapeWidth 60mil) (shapeHeight 30mil)",
+                 "(padShapeType Polygon) (sides 2000000000) (rotation 0.0) (outsideDiam 60mil)")},
+        {"markup and 8-bit bytes in strings",
+         Replace(Replace(design, "\"LM358\"", "\"<&>\\\" \xB5\xC3\xA9\xED\xA0\x80\""), "(layerDef \"TOP\"",
+                 "(layerDef \"T<O>P\x01\"")},
+        {"layer numbers beyond every range", Replace(design, "(layerNumRef 6)", "(layerNumRef -9999999999)")},
+        {"self-referencing names", Replace(design, "(patternRef \"P_1\")", "(patternRef \"\")")},
+    };
+    for (const auto& c : cases) {
+        const orvexsvg::TPicture picture = DrawText(c.Text);
+        const TSvg svg(picture.Svg);
+        EXPECT_TRUE(svg.Parsed) << c.Name << "\n" << svg.Document.ErrorStr();
+    }
+    const TSvg escaped(DrawText(cases[9].Text).Svg);
+    EXPECT_STREQ(PolygonAround(escaped, "layer6", "attr", {1860, 910})->FirstChildElement("title")->GetText(),
+                 "<&>\" \xC2\xB5\xC3\xA9\xC3\xAD\xC2\xA0\xC2\x80");
+}
+
+TEST(Picture, MillimetreLengthsAndBareNumbersInTheFileUnit) {
+    const std::string design =
+        Replace(Replace(Crlf(Design), "(pt 1000mil 1000mil)", "(pt 25.4mm 25.4mm)"), "(width 25mil)", "(width 25)");
+    const TSvg svg(DrawText(design).Svg);
+    ASSERT_TRUE(svg.Parsed);
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer1", "pad", {1000, 1000}),
+                           {{970, 985}, {1030, 985}, {1030, 1015}, {970, 1015}}));
+    EXPECT_DOUBLE_EQ(svg.Elements("layer1", "line").front()->DoubleAttribute("stroke-width"), 25);
+}
+
+#if defined(PCBHOST) && defined(SHARED_BOARDS_DIR)
+// The real boards exported and drawn: every pad that the host holds on the
+// top, bottom or multi layer has a pad shape centred where the host has it,
+// on the copper layer it is on, bottom-side parts at odd angles included.
+TEST(Picture, RealBoardsPadsLandWhereTheHostHasThem) {
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(SHARED_BOARDS_DIR)) GTEST_SKIP() << SHARED_BOARDS_DIR << " is absent";
+    const fs::path dir = fs::temp_directory_path() / ("svg-real-boards-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto run = [](const std::string& command) {
+        std::string output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        ::pclose(pipe);
+        return output;
+    };
+    // A length of the host's description: "12.5mil" or "0.3175mm".
+    auto mil = [](const std::string& text) {
+        const double value = std::stod(text);
+        return text.size() > 2 && text.compare(text.size() - 2, 2, "mm") == 0 ? value / 0.0254 : value;
+    };
+    for (const char* board : {"pic_programmer", "StickHub", "video"}) {
+        const std::string json = std::string(SHARED_BOARDS_DIR) + "/" + board + ".json";
+        if (!fs::exists(json)) continue;
+        const fs::path file = dir / (std::string(board) + ".pcb");
+        run("'" PCBHOST "' export '" + json + "' '" + file.string() + "' 2>&1");
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("\r\n(pcbDesign ") == std::string::npos) GTEST_SKIP() << "the export has no design section";
+        const TSvg svg(DrawText(text).Svg);
+        ASSERT_TRUE(svg.Parsed) << board;
+
+        // The centres of the pads' shapes per copper layer.
+        std::vector<TXy> centres[2];
+        auto key = [](double x, double y) { return TXy{x, y}; };
+        for (int side = 0; side < 2; ++side) {
+            for (const tinyxml2::XMLElement* e : svg.Elements(side == 0 ? "layer1" : "layer2", "pad")) {
+                if (std::string(e->Name()) == "circle") {
+                    centres[side].push_back(key(e->DoubleAttribute("cx"), -e->DoubleAttribute("cy")));
+                    continue;
+                }
+                // Polygon corners, or the end points of a path's M, L and A commands.
+                std::vector<double> xs, ys;
+                if (const char* points = e->Attribute("points")) {
+                    const std::vector<double> v = Numbers(points);
+                    for (size_t i = 0; i + 1 < v.size(); i += 2) xs.push_back(v[i]), ys.push_back(-v[i + 1]);
+                } else {
+                    std::istringstream d(e->Attribute("d"));
+                    for (char c; d >> c;) {
+                        double skip, x, y;
+                        if (c == 'A') d >> skip >> skip >> skip >> skip >> skip;
+                        if (c == 'M' || c == 'L' || c == 'A') {
+                            d >> x >> y;
+                            xs.push_back(x), ys.push_back(-y);
+                        }
+                    }
+                }
+                const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
+                const auto [bottom, top] = std::minmax_element(ys.begin(), ys.end());
+                centres[side].push_back(key((*left + *right) / 2, (*bottom + *top) / 2));
+            }
+            std::sort(centres[side].begin(), centres[side].end(), [](TXy a, TXy b) { return a.X < b.X; });
+        }
+        // The host describes millimetres to four decimals: 0.004 mil.
+        auto has = [](const std::vector<TXy>& sorted, TXy at) {
+            auto i = std::lower_bound(sorted.begin(), sorted.end(), at.X - 0.01, [](TXy a, double x) { return a.X < x; });
+            for (; i != sorted.end() && i->X <= at.X + 0.01; ++i)
+                if (std::fabs(i->Y - at.Y) <= 0.01) return true;
+            return false;
+        };
+        std::istringstream description(run("'" PCBHOST "' describe '" + json + "' 2>&1"));
+        size_t pads = 0;
+        for (std::string line; std::getline(description, line);) {
+            std::istringstream words(line);
+            std::string word, name, x, y, layer, size;
+            if (!(words >> word) || word != "Pad") continue;
+            words >> name >> word >> x >> y >> word >> word >> size;
+            while (words >> word)
+                if (word == "on") words >> layer;
+            if (mil(size) == 0) continue;
+            const auto at = key(mil(x), mil(y));
+            for (int side = 0; side < 2; ++side) {
+                if (layer != "MultiLayer" && layer != (side == 0 ? "TopLayer" : "BottomLayer")) continue;
+                ++pads;
+                EXPECT_TRUE(has(centres[side], at))
+                    << board << ": " << line << " on " << (side == 0 ? "layer1" : "layer2");
+            }
+        }
+        EXPECT_GT(pads, 200u) << board;
+    }
+    fs::remove_all(dir);
+}
+#endif
+
+// orvexcheck FILE --svg PICTURE: the picture written whole, or not at all.
+TEST(Orvexcheck, DrawsAPicture) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orvexcheck-svg-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "small.pcb", picture = dir / "small.svg";
+    std::ofstream(file, std::ios::binary) << Crlf(Design);
+    auto run = [](const std::string& arguments, std::string& output) {
+        FILE* pipe = ::popen(("'" ORVEXCHECK "' " + arguments + " 2>&1").c_str(), "r");
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        const int status = ::pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string output;
+    // The file's unresolved references are errors of the check; the picture is drawn all the same.
+    EXPECT_EQ(run("'" + file.string() + "' --svg '" + picture.string() + "'", output), 1) << output;
+    EXPECT_NE(output.find(picture.string() + ": picture of " + file.string() + "\n"), std::string::npos) << output;
+    std::ifstream in(picture, std::ios::binary);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(TSvg(svg).Parsed);
+    EXPECT_NE(svg.find("inkscape:label=\"TOP\""), std::string::npos);
+
+    const struct {
+        std::string Arguments;
+        int Status;
+        const char* Says;
+    } failures[] = {
+        {"'" + file.string() + "' --svg '" + (dir / "no" / "such.svg").string() + "'", 2, "cannot write the picture"},
+        {"'" + file.string() + "' '" + file.string() + "' --svg '" + picture.string() + "'", 2, "draws one file"},
+        {"'" + file.string() + "' --svg", 2, "--svg needs the name"},
+        {"'" + (dir / "missing.pcb").string() + "' --svg '" + picture.string() + "'", 2, "cannot read the file"},
+    };
+    for (const auto& failure : failures) {
+        output.clear();
+        EXPECT_EQ(run(failure.Arguments, output), failure.Status) << failure.Arguments << "\n" << output;
+        EXPECT_NE(output.find(failure.Says), std::string::npos) << output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    // The picture of before stays whole when a new one cannot be drawn.
+    std::ifstream again(picture, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), svg);
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left.size(), 2u);  // no temporary file left behind
+    fs::remove_all(dir);
+}
+
+}  // namespace
