@@ -141,10 +141,10 @@ done
 check "HostPcb.dll exports its PcbApi_ functions undecorated" \
   bash -c "$(declare -f export_names no_decorated_exports); no_decorated_exports '$WIN32_BUILD/HostPcb.dll' &&
     export_names '$WIN32_BUILD/HostPcb.dll' | grep -qx PcbApi_GetCurrentBoardHandle"
-check "pcbhost.exe exports its ClientAPI_, VFSAPI_ and DialogAPI_ functions undecorated" \
+check "pcbhost.exe exports its ClientAPI_, VFSAPI_, DialogAPI_ and WorkspaceAPI_ functions undecorated" \
   bash -c "$(declare -f export_names no_decorated_exports exports_with_prefixes);
     no_decorated_exports '$WIN32_BUILD/pcbhost.exe' &&
-    exports_with_prefixes '$WIN32_BUILD/pcbhost.exe' ClientAPI_ VFSAPI_ DialogAPI_"
+    exports_with_prefixes '$WIN32_BUILD/pcbhost.exe' ClientAPI_ VFSAPI_ DialogAPI_ WorkspaceAPI_"
 
 # --- choosing what runs under Wine -------------------------------------------------
 

@@ -251,6 +251,8 @@ using Orvex16Saver_t = int32_t(PCBAPI_CALL*)(const char*);
 // The plug-in's error box is its way of saying that the export failed (the
 // call itself returns what the format test gave): 6, and nothing to check.
 int ExportFailed() {
+    // What the call printed comes first, wherever the two streams end up.
+    std::fflush(stdout);
     std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed\n");
     return 6;
 }
