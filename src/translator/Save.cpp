@@ -74,6 +74,7 @@ bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
     if (!Board->IsLibrary()) {
         ReturnComponents();
         InDesignSection = true;
+        sectionsWritten = WriteDesignSection() && sectionsWritten;
     }
     if (NegativeCoordsMode == report::ncShift) {
         ShiftX = -ShiftX;

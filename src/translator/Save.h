@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -100,6 +101,61 @@ public:
     bool WriteTextStyles();
     bool WriteTextStyleDef(const std::string& name, const pcb::TPcbText& text);
 
+    // Primitive records (SaveRecords.cpp). Each writer reads the object behind
+    // the handle and writes one record, or nothing when the negative-coordinate
+    // filter rejects the object. The section decides the indentation, whether
+    // nets are referenced (design section) and whether pads carry their
+    // designator (library section).
+    void WriteLineRecord(pcbapi::THandle track);
+    void WriteArcRecord(pcbapi::THandle arc);
+    void WritePadRecord(pcbapi::THandle pad, int32_t padNumber);
+    void WriteViaRecord(pcbapi::THandle via);
+    void WriteFillPolygon(pcbapi::THandle fill);
+    // A text, or the RefDes or Value attribute for the special strings.
+    void WriteTextRecord(pcbapi::THandle text);
+    // The lines, arcs and texts that draw the coordinate marker.
+    void WriteCoordinate(pcbapi::THandle coordinate);
+    // The designator and comment of a placed component (read), relative to
+    // its reference point.
+    void WriteRefDesAttr(const pcb::TPcbComponent& component);
+    void WriteValueAttr(const pcb::TPcbComponent& component);
+    // The net reference, indented by `indent` spaces: with `lineEnd` it ends
+    // the line, else a space follows it on the open line. Nothing for the
+    // host's "(No Net)" and "(Multiple Nets)".
+    void WriteNetRef(pcbapi::THandle net, bool lineEnd, int indent);
+    void WriteNetNameRef(const std::string& name, bool lineEnd, int indent);
+    // Text on the open line of the output, and the end of that line.
+    void Write(std::string_view text);
+    void WriteLine(std::string_view text = {});
+    // A coordinate as written: in a footprint library the first pattern's
+    // workspace offset is taken off.
+    pcbapi::TCoord Corrected(pcbapi::TCoord value) const;
+    // A length in the board's display unit.
+    std::string Length(pcbapi::TCoord value) const;
+
+    // The design section: its header and layer definitions (SaveDesign.cpp),
+    // the placed patterns and the contents of each layer (SaveContents.cpp).
+    bool WriteDesignSection();
+    bool WriteDesignHeader();
+    bool WriteLayerDefs();
+    bool WriteSignalLayerDef(uint8_t layer, int32_t number);
+    bool WriteNonSignalLayerDef(uint8_t layer, int32_t number);
+    bool WritePlaneLayerDef(uint8_t layer, int32_t number);
+    // The net of the first split plane on the layer that has one; "(No Net)"
+    // when none has.
+    std::string FindSplitPlaneNet(uint8_t layer) const;
+    // The six clearances the host's rules give between scratch objects.
+    void WriteLayerClearances(uint8_t layer);
+    bool WriteMultiLayer();
+    void WritePlacedPattern(const pcb::TPcbComponent& component);
+    bool WriteLayerContents();
+    // Adds the board's room rules to Rooms; true when there were any.
+    bool CollectRooms();
+    void WriteCopperPour(pcbapi::THandle polygon);
+    void WritePlaneObject(pcbapi::THandle splitPlane);
+    void WriteDimension(pcbapi::THandle dimension);
+    bool WriteRooms();
+
     // Footprint patterns and component definitions of a PCB design
     // (SavePatterns.cpp, SaveCompDefs.cpp).
     void AnalyzeComponents();
@@ -155,6 +211,12 @@ public:
     // 0 leave as is, 1 skip, 2 shift (the negative-coordinates dialog's modes).
     uint8_t NegativeCoordsMode = 0;
     bool AnalysingPrimitives = false;
+    // A RefDes attribute came from the current library footprint's own texts.
+    bool RefDesWritten = false;
+    // What has been written of the output's current line.
+    std::string OpenLine;
+    // Room rules of the board, collected when the Board layer is written.
+    std::vector<pcbapi::THandle> Rooms;
 };
 
 // The designator made unique against the used ones (given in upper case;
@@ -169,6 +231,10 @@ bool FindDimensionParts(const pcb::TPcbDimension& dimension, pcb::TPcbText& text
 
 // The direction from the second point to the first, in degrees 0 to 360.
 double DirectionAngle(double x1, double y1, double x2, double y2);
+
+// The target's name of a host layer ("TOP", "INT1", "Top Silk", ...); empty
+// for an id without one.
+std::string TargetLayerName(uint8_t layer);
 
 // The header's time stamp line for a local date and time.
 std::string TimeStampRecord(const platform::LocalDateTime& t);

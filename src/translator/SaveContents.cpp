@@ -1,0 +1,169 @@
+// The board's contents in the design section: the multi-layer record with the
+// free pads and vias and one placed pattern per component, and one record per
+// output layer with the free primitives on it.
+#include <cstdio>
+#include <string>
+
+#include "board/PCBProcs.h"
+#include "board/PcbApiBinding.h"
+#include "board/Pcbclass.h"
+#include "common/Strings.h"
+#include "report/LogReport.h"
+#include "translator/OrvexObjects.h"
+#include "translator/Save.h"
+
+namespace translator {
+
+using pcbapi::THandle;
+
+namespace {
+
+// The position of the keep-out layer in the layer list: the target's Board
+// layer, which also holds the rooms.
+constexpr size_t BoardLayerPosition = 2;
+
+// The host's rule kind of rooms.
+constexpr uint8_t RoomRuleKind = 22;
+
+// The kinds that give a layer contents of its own; pads and vias are written
+// in the multi-layer record.
+bool IsContentsKind(uint8_t kind) {
+    switch (kind) {
+        case pcb::eArcObject: case pcb::eTrackObject: case pcb::eTextObject: case pcb::ePolyObject:
+        case pcb::eFillObject: case pcb::eDimensionObject:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Kinds that may be met among a layer's free objects and have no record there.
+bool IsPassedOverKind(uint8_t kind) {
+    switch (kind) {
+        case pcb::eFromToObject: case pcb::eNetObject: case pcb::eComponentObject: case pcb::eClassObject:
+        case pcb::eRuleObject: case pcb::eManualFromToObject: case pcb::eViolationObject:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A message from a format with two %s: the kind's word and the layer's name.
+std::string KindOnLayer(const char* format, uint8_t kind, uint8_t layer) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, std::string(pcb::ObjectKindName(kind)).c_str(),
+                  std::string(pcb::LayerName(layer)).c_str());
+    return text;
+}
+
+// The side a bottom-side component is seen from turns its angle the other way.
+double MirroredRotation(double rotation) { return rotation > 180 ? 540 - rotation : 180 - rotation; }
+
+}  // namespace
+
+bool TOrvexExporter::WriteMultiLayer() {
+    WriteLine("  (multiLayer");
+    pcb::ForEachObject(Board->Handle(), pcb::eNoObject, pcb::FreeObjectsMethod, pcb::NoLayer, [&](THandle object) {
+        pcb::PcbApi_Percent_Update();
+        switch (pcb::ObjectKindOf(object)) {
+            case pcb::ePadObject: WritePadRecord(object, 0); break;
+            case pcb::eViaObject: WriteViaRecord(object); break;
+            default: break;
+        }
+    });
+    pcb::TPcbComponent component;
+    pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, pcb::NoLayer,
+                       [&](THandle handle) {
+                           pcb::PcbApi_Percent_Update();
+                           if (!NegativeCoordsFilter(handle)) return;
+                           component.SetHandle(handle);
+                           component.ReadFromHost();
+                           WritePlacedPattern(component);
+                       });
+    WriteLine("  )");
+    return true;
+}
+
+void TOrvexExporter::WritePlacedPattern(const pcb::TPcbComponent& component) {
+    // A component without a pattern has been reported by the netlist.
+    const int32_t entry = ComponentPatternOf(component.Handle());
+    if (entry < 0) return;
+    const TComponentPatternEntry& placed = ComponentPatterns[static_cast<size_t>(entry)];
+    const TOrvexPatternDef& pattern = *Patterns[placed.PatternIndex].Pattern;
+
+    std::string designator = common::UpperCase(pcb::TextOf(component.NameText()));
+    if (designator.empty()) designator = common::ShortName(pattern.BaseName, 30);
+    const bool bottom = component.Layer() == pcb::BottomLayer;
+    const double rotation = bottom ? MirroredRotation(component.Rotation()) : component.Rotation();
+
+    Write("    (pattern (patternRef \"" + common::EscapeText(PatternRefName(placed.Name)) + "\") ");
+    Write("(refDesRef \"" + common::EscapeText(designator) + "\") ");
+    Write("(pt " + Length(component.X()) + " " + Length(component.Y()) + ") ");
+    if (rotation != 0) Write("(rotation " + pcb::FormatAngle(rotation) + ")");
+    if (bottom) Write("(isFlipped True)");
+    WriteLine("(patternGraphicsNameRef \"Primary\")");
+    WriteLine("      (patternGraphicsRef");
+    WriteLine("        (patternGraphicsNameRef \"Primary\")");
+    WriteRefDesAttr(component);
+    WriteValueAttr(component);
+    WriteLine("      )");
+    WriteLine("    )");
+}
+
+bool TOrvexExporter::WriteLayerContents() {
+    for (size_t position = 0; position < LayerList.size(); ++position) {
+        const uint8_t layer = LayerList[position];
+        bool hasContents = false;
+        {
+            const pcb::TPcbIterator iterator(Board->Handle(), pcb::eNoObject, pcb::FreeObjectsMethod, layer);
+            for (THandle object = iterator.First(); object != 0 && !hasContents; object = iterator.Next()) {
+                const uint8_t kind = pcb::ObjectKindOf(object);
+                if (!IsContentsKind(kind)) continue;
+                hasContents = true;
+                if (layer == pcb::BottomOverlay)
+                    report::LogWarning(KindOnLayer(
+                        "Unexpected Free %s Object Found On Layer %s.   This may cause problems in VORN PCB", kind, layer));
+            }
+        }
+        if (position == BoardLayerPosition && CollectRooms()) hasContents = true;
+        if (!hasContents) continue;
+
+        WriteLine("  (layerContents (layerNumRef " + std::to_string(position + 1) + ")");
+        pcb::ForEachObject(Board->Handle(), pcb::eNoObject, pcb::FreeObjectsMethod, layer, [&](THandle object) {
+            pcb::PcbApi_Percent_Update();
+            const uint8_t kind = pcb::ObjectKindOf(object);
+            switch (kind) {
+                case pcb::eArcObject: WriteArcRecord(object); break;
+                case pcb::eTrackObject: WriteLineRecord(object); break;
+                case pcb::eTextObject: WriteTextRecord(object); break;
+                case pcb::eFillObject: WriteFillPolygon(object); break;
+                case pcb::ePolyObject: WriteCopperPour(object); break;
+                case pcb::eDimensionObject: WriteDimension(object); break;
+                case pcb::eCoordinateObject: WriteCoordinate(object); break;
+                case pcb::eSplitPlaneObject: WritePlaneObject(object); break;
+                default:
+                    if (!IsPassedOverKind(kind))
+                        report::LogWarning(KindOnLayer("Unexpected %s Object Found On Layer %s.", kind, layer));
+                    break;
+            }
+        });
+        if (position == BoardLayerPosition) WriteRooms();
+        WriteLine("  )");
+    }
+    return true;
+}
+
+bool TOrvexExporter::CollectRooms() {
+    bool found = false;
+    pcb::TPcbRuleEx rule;
+    pcb::ForEachObject(Board->Handle(), pcb::eRuleObject, pcb::FreeObjectsMethod, pcb::NoLayer, [&](THandle handle) {
+        rule.SetHandle(handle);
+        rule.ReadFromHost();
+        if (rule.RuleKind() != RoomRuleKind) return;
+        Rooms.push_back(handle);
+        found = true;
+    });
+    return found;
+}
+
+}  // namespace translator
