@@ -49,6 +49,49 @@ std::string Board(int components, bool sameDesignator) {
     return json.str();
 }
 
+// The netlist's reference board times `scale`: per unit 300 nets (half of
+// them with long names that shorten alike), 30 net classes of 10 nets, about
+// 200 rules (board-wide ones, one per class, one per third net, clearances
+// between neighbouring classes) and 75 components of 4 pads.
+std::string NetlistBoard(int scale) {
+    const int nets = 300 * scale, classes = 30 * scale, components = 75 * scale;
+    const auto net = [](int i) {
+        return i % 2 ? "unconnected-(U" + std::to_string(i / 100) + "-Pad" + std::to_string(i) + ")"
+                     : "N" + std::to_string(i);
+    };
+    std::ostringstream json;
+    json << R"({ "nets": [)";
+    for (int i = 0; i < nets; ++i) json << (i ? "," : "") << '"' << net(i) << '"';
+    json << R"(], "classes": [)";
+    for (int k = 0; k < classes; ++k) {
+        json << (k ? "," : "") << R"({ "name": "Class )" << k << R"(", "members": [)";
+        for (int m = 0; m < 10; ++m) json << (m ? "," : "") << '"' << net(10 * k + m) << '"';
+        json << "] }";
+    }
+    json << R"(], "rules": [ { "kind": "clearance" }, { "kind": "length" }, { "kind": "width" }, { "kind": "routingVia" })";
+    for (int k = 0; k < classes; ++k) {
+        const std::string scope = "InNetClass('Class " + std::to_string(k) + "')";
+        json << R"(, { "kind": "width", "priority": 1, "preferred": 20, "scope1": ")" << scope << R"(" })"
+             << R"(, { "kind": "routingVia", "priority": 1, "hole": 20, "diameter": 40, "scope1": ")" << scope << R"(" })";
+        if (k + 1 < classes)
+            json << R"(, { "kind": "clearance", "priority": 1, "gap": 12, "scope1": ")" << scope
+                 << R"(", "scope2": "InNetClass('Class )" << k + 1 << R"j(')" })j";
+    }
+    for (int i = 0; i < nets; i += 3)
+        json << R"(, { "kind": "length", "priority": 1, "max": 2000, "scope1": "InNet(')" << net(i) << R"j(')" })j";
+    json << R"(], "components": [)";
+    for (int c = 0; c < components; ++c) {
+        json << (c ? "," : "") << R"({ "designator": "U)" << c << R"(", "pattern": "SO4", "x": )" << 1000 + (c % 100) * 400
+             << R"(, "y": )" << 1000 + (c / 100) * 400 << R"(, "primitives": [)";
+        for (int p = 0; p < 4; ++p)
+            json << (p ? "," : "") << R"({ "kind": "pad", "name": ")" << p + 1 << R"(", "x": )" << (p % 2) * 100
+                 << R"(, "y": )" << (p / 2) * 100 << R"(, "net": ")" << net((4 * c + p) % nets) << R"(" })";
+        json << "] }";
+    }
+    json << "] }";
+    return json.str();
+}
+
 HostPcb_OpenDocument_t OpenDocument() {
     static HostPcb_OpenDocument_t open = [] {
         void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_GLOBAL);
@@ -59,11 +102,11 @@ HostPcb_OpenDocument_t OpenDocument() {
     return open;
 }
 
-void Export(benchmark::State& state, bool sameDesignator) {
+void Export(benchmark::State& state, const std::string& description) {
     const fs::path dir = fs::temp_directory_path() / ("export_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path board = dir / "board.json";
-    std::ofstream(board) << Board(static_cast<int>(state.range(0)), sameDesignator);
+    std::ofstream(board) << description;
     char error[1024] = {};
     if (OpenDocument()(board.c_str(), error, sizeof error) == 0) {
         state.SkipWithError(error);
@@ -75,7 +118,7 @@ void Export(benchmark::State& state, bool sameDesignator) {
     state.counters["components"] = static_cast<double>(state.range(0));
     fs::remove_all(dir);
 }
-void BM_Export(benchmark::State& state) { Export(state, false); }
+void BM_Export(benchmark::State& state) { Export(state, Board(static_cast<int>(state.range(0)), false)); }
 
 // A reference board of 200 components with 2,000 pads: twenty footprints of
 // ten pads, placed ten times each on both sides and in four rotations, two of
@@ -113,7 +156,10 @@ std::map<std::string, double>& PassSeconds() {
 std::string g_Pass;
 std::chrono::steady_clock::time_point g_PassStart;
 void PCBAPI_CALL OnPassInit(const char* caption, int32_t) {
-    g_Pass = std::string(caption).find("- Library") != std::string::npos ? "library" : caption;
+    const std::string text = caption;
+    g_Pass = text.find("- Library") != std::string::npos   ? "library"
+             : text.find("- NetList") != std::string::npos ? "netlist"
+                                                           : text;
     g_PassStart = std::chrono::steady_clock::now();
 }
 void PCBAPI_CALL OnPassUpdate() {}
@@ -150,11 +196,41 @@ void BM_ExportReferenceBoard(benchmark::State& state) {
     fs::remove_all(dir);
 }
 // Every component named R1: the renaming pass makes them all unique.
-void BM_ExportDuplicateDesignators(benchmark::State& state) { Export(state, true); }
+void BM_ExportDuplicateDesignators(benchmark::State& state) {
+    Export(state, Board(static_cast<int>(state.range(0)), true));
+}
+// Nets, classes and rules: N times the netlist's reference board, with the
+// time of the netlist section.
+void BM_ExportNetlist(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("export_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path board = dir / "board.json";
+    std::ofstream(board) << NetlistBoard(static_cast<int>(state.range(0)));
+    char error[1024] = {};
+    if (OpenDocument()(board.c_str(), error, sizeof error) == 0) {
+        state.SkipWithError(error);
+        return;
+    }
+    void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    auto setSink = reinterpret_cast<HostPcb_SetProgressSink_t>(::dlsym(module, "HostPcb_SetProgressSink"));
+    static const HostPcbProgressSink sink = {OnPassInit, OnPassUpdate, OnPassFinish};
+    setSink(&sink);
+    PassSeconds().clear();
+    const std::string target = (dir / "board.pcb").string();
+    for (auto _ : state) shell::ExportFileFromPcb(target, shell::FormatDescription);
+    setSink(nullptr);
+    ::dlclose(module);
+    state.counters["netlist_ms"] =
+        benchmark::Counter(PassSeconds()["netlist"] * 1000 / static_cast<double>(state.iterations()));
+    state.counters["reference_boards"] = static_cast<double>(state.range(0));
+    state.SetComplexityN(state.range(0));
+    fs::remove_all(dir);
+}
 
 BENCHMARK(BM_Export)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExportReferenceBoard)->RangeMultiplier(2)->Range(1, 64)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExportDuplicateDesignators)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ExportNetlist)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

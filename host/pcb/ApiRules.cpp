@@ -14,6 +14,11 @@ Database& Db() { return State().db; }
 
 bool BadMode(uint8_t mode) { return mode > ModeWriteWithPrimitives; }
 
+// A rule or class of a board changed: the board's rule look-ups start afresh.
+void RulesChanged(const Object& o) {
+    if (Document* doc = Db().DocumentOf(o)) doc->RulesChanged();
+}
+
 PadCache* CacheOf(Object& o) {
     if (o.kind == KindPad) return &o.pad->cache;
     if (o.kind == KindVia) return &o.via->cache;
@@ -158,6 +163,7 @@ int32_t PCBAPI_CALL PcbApi_QueryClass(uint8_t mode, THandle object, TClassRecord
         rec->Name.Assign(d.name);
     } else {
         d.name = rec->Name.Str();
+        RulesChanged(*o);
     }
     Transfer(mode, d.memberKind, rec->MemberKind);
     Transfer(mode, d.superClass, rec->SuperClass);
@@ -175,6 +181,7 @@ int32_t PCBAPI_CALL PcbApi_RemoveAllMembersFromClass(THandle object) {
     Object* o = ObjectOf(object, KindClass);
     if (!o) return Failed;
     o->cls->members.clear();
+    RulesChanged(*o);
     return Ok;
 }
 
@@ -182,6 +189,7 @@ int32_t PCBAPI_CALL PcbApi_AddMemberToClass(THandle object, const TName255* name
     Object* o = ObjectOf(object, KindClass);
     if (!o || !name) return Failed;
     o->cls->members.push_back(name->Str());
+    RulesChanged(*o);
     return Ok;
 }
 
@@ -347,6 +355,7 @@ int32_t PCBAPI_CALL PcbApi_QueryRuleEx(uint8_t mode, THandle rule, TRuleExRecord
     d.enabled = rec->Enabled != 0;
     d.priority = rec->Priority;
     d.flag2 = rec->Flag2;
+    RulesChanged(*o);
     return Ok;
 }
 

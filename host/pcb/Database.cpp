@@ -25,7 +25,11 @@ pcbapi::TDielectricRecord DefaultDielectric() {
     return d;
 }
 
+// Whether adding or removing the object changes what the rule look-ups answer.
+static bool ShapesRules(const Object& o) { return o.kind == KindRule || o.kind == KindClass; }
+
 void Content::Insert(Object* o) {
+    if (document && ShapesRules(*o)) document->RulesChanged();
     NoteBoardChange();
     o->content = this;
     all[o->handle] = o;
@@ -34,6 +38,7 @@ void Content::Insert(Object* o) {
 }
 
 void Content::Erase(Object* o) {
+    if (document && ShapesRules(*o)) document->RulesChanged();
     NoteBoardChange();
     all.erase(o->handle);
     byKind[o->kind % KindCount].erase(o->handle);
@@ -83,6 +88,7 @@ Object& Database::Create(uint8_t kind) {
 }
 
 void Database::SetDefaults(Object& o) {
+    if (o.content && o.content->document && ShapesRules(o)) o.content->document->RulesChanged();
     NoteBoardChange();
     THostLayer layer = 0;
     o.p = {};

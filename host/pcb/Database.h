@@ -282,6 +282,8 @@ struct LayerState {
 
 pcbapi::TDielectricRecord DefaultDielectric();
 
+struct RuleIndex;
+
 struct Document {
     THandle board = 0;
     std::string fileName;
@@ -298,8 +300,13 @@ struct Document {
     std::map<THostLayer, LayerState> layers;
     std::vector<std::unique_ptr<Content>> contents;  // one for a board, one per footprint of a library
     size_t current = 0;
+    // Counts the changes of rules and classes; the rule look-ups' index
+    // (Scope.cpp) is rebuilt when it has fallen behind.
+    uint64_t rulesVersion = 0;
+    mutable std::shared_ptr<const RuleIndex> ruleIndex;
 
     Content& Current() { return *contents[current]; }
+    void RulesChanged() { ++rulesVersion; }
     LayerState& Layer(THostLayer layer);
 };
 

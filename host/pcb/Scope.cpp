@@ -1,9 +1,42 @@
 #include "Scope.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace hostpcb {
+
+// What the rule look-ups of one document need, built from its rules and
+// classes on the first look-up after a change, so that a look-up costs the
+// rules that may apply rather than every rule of the board. A rule whose
+// first scope is a single InNet or InNetClass test is found by that name;
+// every other rule is tried in dominance order.
+struct RuleIndex {
+    uint64_t version = 0;
+    struct Candidate {
+        const Object* rule = nullptr;
+        int32_t priority = 0;
+        size_t order = 0;  // host order
+        bool Beats(const Candidate& other) const {
+            return !other.rule || priority < other.priority || (priority == other.priority && order < other.order);
+        }
+    };
+    // Per rule kind, in dominance order.
+    std::array<std::vector<Candidate>, 256> general;
+    // The dominant rule of a kind whose first scope tests one net, or one net
+    // class; keyed by the kind's byte followed by the name.
+    std::unordered_map<std::string, Candidate> byNet, byNetClass;
+    // The class a name test finds: the first of the name and member kind in
+    // host order; keyed by the member kind's byte followed by the name.
+    std::unordered_map<std::string, const Object*> classes;
+    std::unordered_map<const Object*, std::unordered_set<std::string>> members;
+    // The net classes that hold a net, by net name; and those that hold every net.
+    std::unordered_map<std::string, std::vector<std::string>> netClassesOf;
+    std::vector<std::string> everyNetClasses;
+};
+
 namespace {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -229,11 +262,62 @@ const Object* ComponentOf(const Database& db, const Object& o) {
     return c && c->kind == KindComponent ? c : nullptr;
 }
 
+std::string Key(uint8_t code, std::string_view name) {
+    std::string key(1, static_cast<char>(code));
+    key += name;
+    return key;
+}
+
+std::shared_ptr<const RuleIndex> BuildRuleIndex(const Document& doc) {
+    auto index = std::make_shared<RuleIndex>();
+    index->version = doc.rulesVersion;
+    size_t order = 0;
+    for (const auto& content : doc.contents) {
+        for (const auto& [h, o] : content->byKind[KindClass]) {
+            index->classes.emplace(Key(o->cls->memberKind, o->cls->name), o);
+            index->members[o].insert(o->cls->members.begin(), o->cls->members.end());
+        }
+        for (const auto& [h, o] : content->byKind[KindRule]) {
+            const RuleData& r = *o->rule;
+            const RuleIndex::Candidate candidate{o, r.priority, order++};
+            if (!r.enabled || !r.parsed1 || !r.parsed2) continue;
+            std::unordered_map<std::string, RuleIndex::Candidate>* byName = nullptr;
+            if (r.parsed1->op == ScopeExpr::InNet) byName = &index->byNet;
+            if (r.parsed1->op == ScopeExpr::InNetClass) byName = &index->byNetClass;
+            if (!byName) {
+                index->general[r.ruleKind].push_back(candidate);
+                continue;
+            }
+            RuleIndex::Candidate& best = (*byName)[Key(r.ruleKind, r.parsed1->name)];
+            if (candidate.Beats(best)) best = candidate;
+        }
+    }
+    for (auto& rules : index->general)
+        std::stable_sort(rules.begin(), rules.end(),
+                         [](const RuleIndex::Candidate& a, const RuleIndex::Candidate& b) { return a.Beats(b); });
+    for (const auto& [key, cls] : index->classes) {
+        if (cls->cls->memberKind != 0) continue;
+        const std::string& name = cls->cls->name;
+        if (cls->cls->superClass != 0)
+            index->everyNetClasses.push_back(name);
+        else
+            for (const std::string& member : index->members[cls]) index->netClassesOf[member].push_back(name);
+    }
+    return index;
+}
+
+const RuleIndex& IndexOf(const Document& doc) {
+    if (!doc.ruleIndex || doc.ruleIndex->version != doc.rulesVersion) doc.ruleIndex = BuildRuleIndex(doc);
+    return *doc.ruleIndex;
+}
+
 bool ClassHolds(const Document* doc, std::string_view className, uint8_t memberKind, const std::string& member) {
     const Object* cls = FindClass(doc, className, memberKind);
     if (!cls) return false;
-    const auto& m = cls->cls->members;
-    return cls->cls->superClass != 0 || std::find(m.begin(), m.end(), member) != m.end();
+    if (cls->cls->superClass != 0) return true;
+    const auto& members = IndexOf(*doc).members;
+    auto it = members.find(cls);
+    return it != members.end() && it->second.count(member) != 0;
 }
 
 bool RuleSelects(const Database& db, const Document* doc, const RuleData& rule, const Object& first,
@@ -271,10 +355,9 @@ std::string DesignatorOf(const Database& db, const Object& component) {
 
 const Object* FindClass(const Document* doc, std::string_view name, uint8_t memberKind) {
     if (!doc) return nullptr;
-    for (const auto& content : doc->contents)
-        for (const auto& [h, o] : content->byKind[KindClass])
-            if (o->cls->memberKind == memberKind && o->cls->name == name) return o;
-    return nullptr;
+    const auto& classes = IndexOf(*doc).classes;
+    auto it = classes.find(Key(memberKind, name));
+    return it == classes.end() ? nullptr : it->second;
 }
 
 bool ScopeSelects(const Database& db, const Document* doc, const ScopeExpr& e, const Object& o) {
@@ -315,9 +398,41 @@ bool ScopeSelects(const Database& db, const Document* doc, const ScopeExpr& e, c
     return false;
 }
 
+namespace {
+
+// The rule of one object: the first general rule that selects it, against
+// the rules found by its net's name and by the names of its net's classes.
+const Object* DominantRuleOfObject(const Database& db, const Document& doc, const Object& o, uint8_t ruleKind) {
+    const RuleIndex& index = IndexOf(doc);
+    RuleIndex::Candidate best;
+    for (const RuleIndex::Candidate& c : index.general[ruleKind]) {
+        if (ScopeSelects(db, &doc, *c.rule->rule->parsed1, o)) {
+            best = c;
+            break;
+        }
+    }
+    const Object* net = NetOf(db, o);
+    if (!net) return best.rule;
+    const auto consider = [&](const std::unordered_map<std::string, RuleIndex::Candidate>& byName,
+                              const std::string& name) {
+        auto it = byName.find(Key(ruleKind, name));
+        if (it != byName.end() && it->second.Beats(best)) best = it->second;
+    };
+    const std::string& netName = net->netData->name;
+    consider(index.byNet, netName);
+    auto classes = index.netClassesOf.find(netName);
+    if (classes != index.netClassesOf.end())
+        for (const std::string& name : classes->second) consider(index.byNetClass, name);
+    for (const std::string& name : index.everyNetClasses) consider(index.byNetClass, name);
+    return best.rule;
+}
+
+}  // namespace
+
 const Object* DominantRule(const Database& db, const Object& first, const Object* second, uint8_t ruleKind) {
     const Document* doc = db.DocumentOf(first);
     if (!doc) return nullptr;
+    if (!second) return DominantRuleOfObject(db, *doc, first, ruleKind);
     const Object* best = nullptr;
     for (const auto& content : doc->contents) {
         for (const auto& [h, o] : content->byKind[KindRule]) {

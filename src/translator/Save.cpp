@@ -76,6 +76,7 @@ bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
     if (!Board->IsLibrary()) {
         ReturnComponents();
         InDesignSection = true;
+        sectionsWritten = WriteNetlist() && sectionsWritten;
         sectionsWritten = WriteDesignSection() && sectionsWritten;
     }
     if (NegativeCoordsMode == report::ncShift) {

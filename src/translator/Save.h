@@ -157,6 +157,56 @@ public:
     void WriteDimension(pcbapi::THandle dimension);
     bool WriteRooms();
 
+    // Netlist (SaveNetlist.cpp).
+    bool WriteNetlist();
+    bool WriteGlobalAttrs();
+    bool WriteCompInsts();
+    bool WriteNets();
+    bool WriteNetClasses();
+    bool WriteClassToClassRules();
+    // Reads the board's rules into NetlistRules; the rule look-ups below
+    // answer from it.
+    void ReadNetlistRules();
+    pcbapi::THandle FindDefaultRule(uint8_t kind) const;
+    pcbapi::THandle FindClassRule(pcbapi::THandle netClass, uint8_t kind) const;
+    static bool IsAllScopedRule(pcbapi::THandle rule);
+    static bool IsTwoScopeRule(uint8_t kind);
+    // The class name of an InNetClass('name') scope; false for any other scope.
+    static bool ParseInNetClass(const std::string& scope, std::string& className);
+    void WriteNetRuleAttrs(pcbapi::THandle net);
+    void WriteClassRuleAttrs(pcbapi::THandle netClass);
+    // Gives every net and net class its output name; done once per export,
+    // before the netlist.
+    void NameNetsAndClasses();
+    // The one name under which a net appears in every record of the output:
+    // its short name, unless that is the short name of an earlier net
+    // (compared without regard to case). A name that is no net of the board
+    // gets its short name. Not escaped.
+    std::string NetOutputName(pcbapi::THandle net) const;
+    std::string NetOutputName(const std::string& netName) const;
+    // The same for a net class that is written as a netClass record; by its
+    // name the first such class of the name, and the empty text when there
+    // is none.
+    std::string ClassOutputName(pcbapi::THandle netClass) const;
+    std::string ClassOutputName(const std::string& className) const;
+
+    // A design rule as the netlist reads it.
+    struct TRuleEntry {
+        pcbapi::THandle Handle = 0;
+        uint8_t Kind = 0;
+        std::string Scope1, Scope2;
+    };
+    std::vector<TRuleEntry> NetlistRules;
+    // Positions in NetlistRules of the first rule of a kind that FindClassRule
+    // matches with every class (by kind), and with one class (by the kind's
+    // byte followed by the class name).
+    std::unordered_map<uint8_t, size_t> FirstEveryClassRule;
+    std::unordered_map<std::string, size_t> FirstClassRule;
+    std::unordered_map<pcbapi::THandle, std::string> NetOutputNames, ClassOutputNames;
+    std::unordered_map<std::string, std::string> NetOutputNamesByName, ClassOutputNamesByName;
+    // The instance name of each component whose compInst was written.
+    std::unordered_map<pcbapi::THandle, std::string> CompInstNames;
+
     // Footprint patterns and component definitions of a PCB design
     // (SavePatterns.cpp, SaveCompDefs.cpp).
     void AnalyzeComponents();

@@ -91,8 +91,15 @@ void TOrvexExporter::WritePlacedPattern(const pcb::TPcbComponent& component) {
     const TComponentPatternEntry& placed = ComponentPatterns[static_cast<size_t>(entry)];
     const TOrvexPatternDef& pattern = *Patterns[placed.PatternIndex].Pattern;
 
-    std::string designator = common::UpperCase(pcb::TextOf(component.NameText()));
-    if (designator.empty()) designator = common::ShortName(pattern.BaseName, 30);
+    // The name of the component's instance in the netlist; a component the
+    // netlist did not write goes by its designator or its pattern's name.
+    std::string designator;
+    if (const auto instance = CompInstNames.find(component.Handle()); instance != CompInstNames.end()) {
+        designator = instance->second;
+    } else {
+        designator = common::UpperCase(pcb::TextOf(component.NameText()));
+        if (designator.empty()) designator = common::ShortName(pattern.BaseName, 30);
+    }
     const bool bottom = component.Layer() == pcb::BottomLayer;
     const double rotation = bottom ? MirroredRotation(component.Rotation()) : component.Rotation();
 

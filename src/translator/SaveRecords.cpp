@@ -68,7 +68,8 @@ void TOrvexExporter::WriteLine(std::string_view text) {
 
 void TOrvexExporter::WriteNetNameRef(const std::string& name, bool lineEnd, int indent) {
     if (common::SameText(name, "(Multiple Nets)") || common::SameText(name, "(No Net)")) return;
-    Write(std::string(static_cast<size_t>(indent), ' ') + "(netNameRef " + Quoted(common::ShortName(name, 20)) + ")");
+    // The name the netlist gave the net, so that every reference matches it.
+    Write(std::string(static_cast<size_t>(indent), ' ') + "(netNameRef " + Quoted(NetOutputName(name)) + ")");
     if (lineEnd)
         WriteLine();
     else

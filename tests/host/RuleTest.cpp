@@ -146,5 +146,50 @@ TEST(Rules, PadCacheTakesRuleValuesUnlessThePadSetsThem) {
     EXPECT_EQ(b.SolderMaskExpansion, 30000);
 }
 
+// The look-ups find rules by the net and class names of their scopes; what
+// they answer must follow every change of the rules and classes.
+TEST(Rules, LookUpsFollowChangesOfRulesAndClasses) {
+    THandle board = Open(R"json({
+      "nets": ["GND", "VCC", "SIG"],
+      "classes": [{"name": "Power", "members": ["GND"]}, {"name": "Every", "superClass": true}],
+      "rules": [
+        {"kind": "width", "name": "Width", "priority": 9},
+        {"kind": "width", "name": "PowerWidth", "scope1": "InNetClass('Power')", "priority": 3},
+        {"kind": "width", "name": "SigWidth", "scope1": "InNet('SIG')", "priority": 4},
+        {"kind": "width", "name": "SigOrVcc", "scope1": "InNet('SIG') Or InNet('VCC')", "priority": 4},
+        {"kind": "length", "name": "EveryLength", "scope1": "InNetClass('Every')", "priority": 2},
+        {"kind": "length", "name": "Length", "priority": 1}
+      ]})json");
+    const THandle gnd = NetByName(board, "GND"), vcc = NetByName(board, "VCC"), sig = NetByName(board, "SIG");
+    const auto width = [](THandle net) { return RuleName(PcbApi_FindDominantRuleForObject(net, 2)); };
+    EXPECT_EQ(width(gnd), "PowerWidth");
+    EXPECT_EQ(width(vcc), "SigOrVcc");
+    EXPECT_EQ(width(sig), "SigWidth");  // equal priority: the first listed
+    EXPECT_EQ(RuleName(PcbApi_FindDominantRuleForObject(sig, 3)), "Length");
+
+    const THandle power = Find(board, KindClass, [](THandle h) {
+        pcbapi::TClassRecord r;
+        return PcbApi_QueryClass(1, h, &r) == 0 && r.Name.Str() == "Power";
+    });
+    pcbapi::TName255 name = Name("VCC");
+    ASSERT_EQ(PcbApi_AddMemberToClass(power, &name), 0);
+    EXPECT_EQ(width(vcc), "PowerWidth");
+    ASSERT_EQ(PcbApi_RemoveAllMembersFromClass(power), 0);
+    EXPECT_EQ(width(gnd), "Width");
+
+    const THandle sigWidth = Find(board, KindRule, [](THandle h) { return RuleName(h) == "SigWidth"; });
+    pcbapi::TRuleExRecord r;
+    ASSERT_EQ(PcbApi_QueryRuleEx(1, sigWidth, &r), 0);
+    r.Scope1Expression.Assign("InNet('GND')");
+    r.Priority = 1;
+    ASSERT_EQ(PcbApi_QueryRuleEx(0, sigWidth, &r), 0);
+    EXPECT_EQ(width(gnd), "SigWidth");
+    EXPECT_EQ(width(sig), "SigOrVcc");
+
+    const THandle length = Find(board, KindRule, [](THandle h) { return RuleName(h) == "Length"; });
+    ASSERT_EQ(PcbApi_DestroyObject(length), 0);
+    EXPECT_EQ(RuleName(PcbApi_FindDominantRuleForObject(sig, 3)), "EveryLength");
+}
+
 }  // namespace
 }  // namespace hostpcb::test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "StyleFixture.h"
+#include "CheckOutput.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ TEST_F(DesignExport, TheDemoBoard) {
     ASSERT_NE(run.find(marker), std::string::npos) << run;
     EXPECT_EQ(run.substr(run.find(marker) + marker.size()), before);
 
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
     const std::string output = ReadFile(target);
     ASSERT_TRUE(output.starts_with("ORVEX_ASCII \"" + target + "\"\r\n\r\n"));
     std::vector<std::string> records = TopLevelRecords(output.substr(output.find("\r\n")));
