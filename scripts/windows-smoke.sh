@@ -127,10 +127,10 @@ exports_with_prefixes() {  # every export starts with one of the prefixes
 }
 
 echo "windows smoke suite: static checks of the 32-bit build"
-expected_exports=$'ExportFileFromPcb\nGetPcbExporterDescription\nOrvex16Saver\nRecognisedPcbFormat'
+expected_exports=$'ExportFileFromPcb\nGetPcbExporterDescription\nOrvex16Saver\nRecognisedPcbFormat\nServerFactory'
 actual_exports=$(export_names "$WIN32_BUILD/SaveVORNPCB.dll" | sort)
 echo "$actual_exports" | sed 's/^/        export: /'
-check "SaveVORNPCB.dll exports exactly the four entry points by their plain names" \
+check "SaveVORNPCB.dll exports exactly the five entry points by their plain names" \
   test "$actual_exports" = "$expected_exports"
 check "SaveVORNPCB.dll carries the DESCRIPTION resource with its UTF-16 text" \
   has_description_resource "$WIN32_BUILD/SaveVORNPCB.dll"
@@ -333,6 +333,13 @@ if [ -n "$RUN_BUILD" ]; then
   compare_run locked "locked target" out/locked.pcb out/locked.Rep
   check "locked target: keeps its old content under Wine" \
     bash -c "printf 'old content\r\n' | cmp -s - '$WIN/out/locked.pcb'"
+
+  # The server module's commands: a named target, and the common file dialog
+  # answered with a path.
+  run_both server-named command "$board" SaveVORNPCBFile "FileName=out/command.pcb|Mode = 1"
+  compare_run server-named "server command with a named target" out/command.pcb out/command.Rep
+  run_both server-dialog --file-dialog out/chosen.pcb command "$board" savevornpcbfile "FileName=out/a.txt"
+  compare_run server-dialog "server command through the file dialog" out/chosen.pcb out/chosen.Rep out/a.txt
 
   # Missing directories are created on a Yes, with their missing parents.
   run_both created --create-dir yes export "$board" out/new/deeper/board.pcb

@@ -76,20 +76,27 @@ void TClient::SendCommandToServer(const char* command, host::IHostView*) {
 }
 
 // "Client:" commands run in the client; the editor's own commands go to the
-// PCB editor module. The common file dialog is not shown: it answers that the
-// user cancelled.
+// PCB editor module.
 void TClient::DispatchCommand(const char* command, char* parameters, int32_t size, host::IHostView*) {
     const std::string name = command ? command : "";
     if (common::SameText(name, "Client:RunCommonDialog")) {
-        common::TParameterString params(parameters ? parameters : "");
-        params.Set("Result", "False");
-        if (parameters) CopyText(params.Text(), parameters, size);
+        RunCommonDialog(FileDialog, parameters, size, Out);
         return;
     }
     if (Pcb.RunCommand) Pcb.RunCommand(name.c_str(), parameters, size);
 }
 
 int32_t TClient::GetProductName(char* buffer, int32_t size) { return CopyText("PCB Host", buffer, size); }
+
+void TClient::UpdateStatusDisplay(host::IHostView* view) {
+    char name[4096] = {};
+    if (view && view->GetOwnerDocument()) view->GetOwnerDocument()->GetFileName(name, sizeof name);
+    std::fprintf(Out, "Status display updated for %s\n", name);
+}
+
+void TClient::SetStatusBarText(int32_t panel, const char* text) {
+    std::fprintf(Out, "Status bar panel %d: \"%s\"\n", static_cast<int>(panel), text ? text : "");
+}
 
 TDocument* TClient::AddDocument(std::string kind, std::string fileName, std::string serverName) {
     Documents.push_back(std::make_unique<TDocument>(std::move(kind), std::move(fileName), std::move(serverName)));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonDialog.h"
 #include "pcb/HostPcbModule.h"
 #include "shell/HostClient.h"
 
@@ -91,6 +92,11 @@ public:
                                      host::IHostView* context) override;
     host::IMessageList* PCBAPI_CALL GetMessageList() override { return &Messages; }
     int32_t PCBAPI_CALL GetProductName(char* buffer, int32_t size) override;
+    void PCBAPI_CALL UpdateStatusDisplay(host::IHostView* view) override;
+    void PCBAPI_CALL SetStatusBarText(int32_t panel, const char* text) override;
+
+    // How the user answers the common file dialog.
+    TFileDialogAnswer FileDialog;
 
     // Opens a board description in the PCB editor and makes its view current;
     // false with the editor's message in `error`.

@@ -2,6 +2,7 @@
 // its PCB editor module, loads the export plug-in and calls the plug-in's
 // exported functions as the real host does.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -12,6 +13,7 @@
 #include "orvexcheck/Checker.h"
 #include "HostOs.h"
 #include "Presenter.h"
+#include "ServerHost.h"
 
 namespace hostapp {
 namespace {
@@ -19,6 +21,7 @@ namespace {
 const char* const Usage =
     "usage: pcbhost [options] export BOARD TARGET\n"
     "       pcbhost [options] saver BOARD [PARAMETERS]\n"
+    "       pcbhost [options] command BOARD COMMAND [PARAMETERS]\n"
     "       pcbhost [options] describe BOARD\n"
     "\n"
     "Opens the board description BOARD (a JSON file, see docs/board-format.md) in\n"
@@ -26,6 +29,9 @@ const char* const Usage =
     "  export    calls ExportFileFromPcb(TARGET, format description)\n"
     "  saver     calls Orvex16Saver(PARAMETERS), e.g. \"FileName=out.pcb|FileType=LIA\";\n"
     "            without PARAMETERS it passes a null pointer\n"
+    "  command   runs COMMAND of the plug-in's server module (\"SaveVORNPCBFile\" or\n"
+    "            \"SaveVORNPCB:SaveVORNPCBFile\") with PARAMETERS, e.g. \"FileName=out.pcb\",\n"
+    "            and prints the parameter string afterwards\n"
     "  describe  prints what the host holds for the board (no plug-in involved)\n"
     "\n"
     "options:\n"
@@ -36,6 +42,9 @@ const char* const Usage =
     "  --view-report on|off     the status dialog's check box (default: as shown)\n"
     "  --status-button HOW      how the status dialog is closed: close (default),\n"
     "                           escape or window (its close button)\n"
+    "  --file-dialog ANSWER     answer to the common file dialog: cancel (default) or the\n"
+    "                           path to choose (./cancel for a file named cancel)\n"
+    "  --parameter-buffer SIZE  the size of the command's parameter buffer (default 4096)\n"
     "  --test-mode              run in the host's unattended test mode (on Windows that\n"
     "                           mode is the registry key HKLM\\Software\\Marnel\\TestMode,\n"
     "                           which the system's administrator sets)\n"
@@ -52,10 +61,12 @@ const char* const Usage =
     "5 --check found an error in the target or could not read it\n";
 
 struct TOptions {
-    std::string Command, Board, Target, Parameters, Format, PluginPath, PcbModulePath;
+    std::string Command, Board, Target, ServerCommand, Parameters, Format, PluginPath, PcbModulePath;
+    int32_t ParameterBuffer = 4096;
     bool HasParameters = false, HasFormat = false, TestMode = false, TraceProgress = false, DescribeAfter = false;
     bool Check = false;
     TDialogAnswers Answers;
+    TFileDialogAnswer FileDialog;
 };
 
 int UsageError(const std::string& message) {
@@ -96,6 +107,15 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
             if (!value(viewReport)) return false;
         } else if (arg == "--status-button") {
             if (!value(statusButton)) return false;
+        } else if (arg == "--file-dialog") {
+            if (!value(text)) return false;
+            options.FileDialog = text == "cancel" ? TFileDialogAnswer{} : TFileDialogAnswer{true, text};
+        } else if (arg == "--parameter-buffer") {
+            if (!value(text)) return false;
+            const long size = std::strtol(text.c_str(), nullptr, 10);
+            if (text.find_first_not_of("0123456789") != std::string::npos || size < 1 || size > 1 << 20)
+                return error = "--parameter-buffer takes a size from 1 to 1048576", false;
+            options.ParameterBuffer = static_cast<int32_t>(size);
         } else if (arg == "--test-mode") {
             options.TestMode = true;
         } else if (arg == "--trace-progress") {
@@ -126,6 +146,10 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
         options.Board = positional[1];
         options.HasParameters = count == 3;
         if (options.HasParameters) options.Parameters = positional[2];
+    } else if (options.Command == "command" && (count == 3 || count == 4)) {
+        options.Board = positional[1];
+        options.ServerCommand = positional[2];
+        if (count == 4) options.Parameters = positional[3];
     } else if (options.Command == "describe" && count == 2) {
         options.Board = positional[1];
     } else {
@@ -213,12 +237,16 @@ using GetPcbExporterDescription_t = const char*(PCBAPI_CALL*)();
 using ExportFileFromPcb_t = uint8_t(PCBAPI_CALL*)(const uint8_t*, const uint8_t*);
 using Orvex16Saver_t = int32_t(PCBAPI_CALL*)(const char*);
 
-int RunPlugin(const TOptions& options) {
+int RunPlugin(const TOptions& options, TClient& client) {
     std::string error;
     const std::string pluginPath =
         options.PluginPath.empty() ? ExecutableDirectory() + PluginFileName : options.PluginPath;
     void* plugin = LoadModule(pluginPath, error);
     if (!plugin) return UsageError("cannot load the plug-in: " + error);
+    TPluginServer server(plugin, &client);
+    if (options.Command == "command")
+        return RunServerCommand(server, options.ServerCommand, options.Parameters, options.ParameterBuffer,
+                                client.GetCurrentView(), stdout);
     if (options.Command == "export") {
         GetPcbExporterDescription_t describe;
         ExportFileFromPcb_t exportFile;
@@ -267,7 +295,8 @@ int Run(const TOptions& options) {
     SetExportedClient(&client);
     SetExportedPresenter(&presenter);
     if (options.TestMode) SetEnvironment("MARNEL_TESTMODE", "1");
-    const int status = RunPlugin(options);
+    client.FileDialog = options.FileDialog;
+    const int status = RunPlugin(options, client);
     if (options.DescribeAfter && pcb.Describe) {
         std::printf("Board after the call:\n");
         pcb.Describe(client.Board, PrintLine, nullptr);

@@ -1,5 +1,7 @@
 #include "common/ParameterString.h"
 
+#include <cstring>
+
 #include "common/Strings.h"
 
 namespace common {
@@ -41,6 +43,22 @@ std::string TParameterString::Text() const {
         result += key + '=' + (value.empty() ? std::string(" ") : value);
     }
     return result;
+}
+
+std::string TParameterBuffer::Text() const {
+    if (Size == 0) return {};
+    const void* end = std::memchr(Buffer, '\0', static_cast<size_t>(Size));
+    const size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - Buffer) : static_cast<size_t>(Size);
+    return std::string(Buffer, length);
+}
+
+bool TParameterBuffer::Set(std::string_view name, std::string_view value) {
+    TParameterString parameters(Text());
+    parameters.Set(name, value);
+    const std::string text = parameters.Text();
+    if (text.size() >= static_cast<size_t>(Size)) return false;
+    std::memcpy(Buffer, text.c_str(), text.size() + 1);
+    return true;
 }
 
 }  // namespace common

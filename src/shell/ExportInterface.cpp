@@ -1,11 +1,13 @@
 // The functions the library exports to the host. Strings arrive
 // length-prefixed (one length byte, then the characters); booleans leave as
-// one byte, 1 true and 0 false.
+// one byte, 1 true and 0 false. ServerFactory hands the host the server
+// module (Main_SaveOrvex) through the interfaces of PluginFramework.h.
 #include <cstdint>
 #include <string>
 
 #include "board/PcbApi.h"
 #include "shell/ExportRun.h"
+#include "shell/Main_SaveOrvex.h"
 
 #if defined(_WIN32)
 #define ORVEX_EXPORT extern "C" __declspec(dllexport)
@@ -34,3 +36,7 @@ ORVEX_EXPORT uint8_t PCBAPI_CALL ExportFileFromPcb(const uint8_t* targetFileName
 }
 
 ORVEX_EXPORT int32_t PCBAPI_CALL Orvex16Saver(const char* parameters) { return shell::Orvex16Saver(parameters); }
+
+ORVEX_EXPORT int32_t PCBAPI_CALL ServerFactory(host::IHostClient* client, host::IPluginServerModule** module) {
+    return shell::ServerFactory(client, module);
+}

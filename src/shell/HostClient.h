@@ -80,6 +80,10 @@ public:
     // None when the host has no message list.
     virtual IMessageList* PCBAPI_CALL GetMessageList() = 0;
     virtual int32_t PCBAPI_CALL GetProductName(char* buffer, int32_t size) = 0;
+    // The status display: brought up to date for a view, or one panel of the
+    // status bar (numbered from 1) given a text.
+    virtual void PCBAPI_CALL UpdateStatusDisplay(IHostView* view) = 0;
+    virtual void PCBAPI_CALL SetStatusBarText(int32_t panel, const char* text) = 0;
 
 protected:
     ~IHostClient() = default;

@@ -35,6 +35,8 @@ public:
     void PCBAPI_CALL DispatchCommand(const char*, char*, int32_t, host::IHostView*) override {}
     host::IMessageList* PCBAPI_CALL GetMessageList() override { return nullptr; }
     int32_t PCBAPI_CALL GetProductName(char*, int32_t) override { return 0; }
+    void PCBAPI_CALL UpdateStatusDisplay(host::IHostView*) override {}
+    void PCBAPI_CALL SetStatusBarText(int32_t, const char*) override {}
 };
 
 // Installs the client in the module state for the scope's lifetime.

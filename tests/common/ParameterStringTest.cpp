@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "common/ParameterString.h"
 
 namespace {
@@ -50,6 +53,41 @@ TEST(ParameterString, WrittenTextReadsBack) {
     common::TParameterString params("FileName=x|Result=");
     EXPECT_EQ(params.Text(), "FileName=x|Result= ");
     EXPECT_EQ(common::TParameterString(params.Text()).Get("Result"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The caller's buffer is never read or written past its size; a string that
+// does not fit leaves the buffer as it was.
+TEST(ParameterBuffer, StaysInsideTheCallersBuffer) {
+    const std::string text = "A=1|B=2";
+    const std::string grown = "A=1|B=2|Result=True";
+    for (size_t size : {grown.size() - 1, grown.size(), grown.size() + 1}) {
+        std::vector<char> memory(size + 8, '#');
+        std::memcpy(memory.data(), text.c_str(), text.size() + 1);
+        const std::vector<char> before = memory;
+        common::TParameterBuffer buffer(memory.data(), static_cast<int32_t>(size));
+        const bool fits = size > grown.size();  // room for the terminator too
+        EXPECT_EQ(buffer.Set("Result", "True"), fits) << size;
+        EXPECT_EQ(buffer.Text(), fits ? grown : text) << size;
+        if (!fits) {
+            EXPECT_EQ(memory, before) << size;
+        }
+        EXPECT_EQ(std::string(memory.data() + size, 8), "########") << size;
+    }
+}
+
+TEST(ParameterBuffer, ReadsUpToTheTerminatorOrTheBuffersEnd) {
+    char unterminated[3] = {'A', '=', '1'};
+    EXPECT_EQ(common::TParameterBuffer(unterminated, 3).Text(), "A=1");
+    char text[16] = "A=1\0B=2";
+    EXPECT_EQ(common::TParameterBuffer(text, sizeof text).Text(), "A=1");
+    common::TParameterBuffer none(nullptr, 100);
+    EXPECT_EQ(none.Text(), "");
+    EXPECT_FALSE(none.Set("Result", "True"));
+    EXPECT_EQ(common::TParameterBuffer(text, -1).Text(), "");
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ public:
     }
     host::IMessageList* PCBAPI_CALL GetMessageList() override { return nullptr; }
     int32_t PCBAPI_CALL GetProductName(char*, int32_t) override { return 0; }
+    void PCBAPI_CALL UpdateStatusDisplay(host::IHostView*) override {}
+    void PCBAPI_CALL SetStatusBarText(int32_t, const char*) override {}
 };
 
 TEST(Commands, ClientCommandsGoToTheClient) {

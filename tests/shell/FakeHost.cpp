@@ -62,6 +62,8 @@ public:
     void PCBAPI_CALL DispatchCommand(const char*, char*, int32_t, host::IHostView*) override {}
     host::IMessageList* PCBAPI_CALL GetMessageList() override { return &g_Messages; }
     int32_t PCBAPI_CALL GetProductName(char* b, int32_t s) override { return Copy("Fake Host", b, s); }
+    void PCBAPI_CALL UpdateStatusDisplay(host::IHostView*) override {}
+    void PCBAPI_CALL SetStatusBarText(int32_t, const char*) override {}
 } g_Client;
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Calls the plug-in's exported functions the way a 32-bit host does: loads the
 // library, finds each function by its plain name and calls it through a
 // standard-calling-convention pointer, with length-prefixed arguments built by
-// hand. Besides the results it checks that each function removes its own
+// hand; ServerFactory gets a host client of the caller's own, and the module
+// it hands back is called through its interfaces. Besides the results it checks that each function removes its own
 // arguments from the stack and returns its boolean in the low byte.
 //
 //   stdcall-caller.exe PATH\SaveVORNPCB.dll
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "shell/PluginFramework.h"
 
 namespace {
 
@@ -140,6 +143,60 @@ void CheckSaverWithoutParameters(void* function) {
 #endif
 }
 
+// A host client without views: a command does nothing but clear the status
+// bar's panels, which the client counts.
+class TClient final : public host::IHostClient {
+public:
+    int PanelsCleared = 0;
+    host::IHostView* PCBAPI_CALL GetCurrentView() override { return nullptr; }
+    void PCBAPI_CALL SetCurrentView(host::IHostView*) override {}
+    host::IServerModule* PCBAPI_CALL GetServerModuleByName(const char*) override { return nullptr; }
+    host::IHostDocument* PCBAPI_CALL GetOpenDocumentByPath(const char*) override { return nullptr; }
+    int32_t PCBAPI_CALL GetDocumentKindOfFile(const char*, char*, int32_t) override { return 0; }
+    host::IHostDocument* PCBAPI_CALL OpenDocument(const char*, const char*) override { return nullptr; }
+    void PCBAPI_CALL ShowDocument(host::IHostDocument*) override {}
+    void PCBAPI_CALL SendCommandToServer(const char*, host::IHostView*) override {}
+    void PCBAPI_CALL DispatchCommand(const char*, char*, int32_t, host::IHostView*) override {}
+    host::IMessageList* PCBAPI_CALL GetMessageList() override { return nullptr; }
+    int32_t PCBAPI_CALL GetProductName(char*, int32_t) override { return 0; }
+    void PCBAPI_CALL UpdateStatusDisplay(host::IHostView*) override {}
+    void PCBAPI_CALL SetStatusBarText(int32_t, const char* text) override {
+        if (text && !*text) ++PanelsCleared;
+    }
+};
+
+void CheckServerFactory(void* function) {
+    auto factory = reinterpret_cast<host::ServerFactory_t>(function);
+    host::IPluginServerModule* module = reinterpret_cast<host::IPluginServerModule*>(&module);
+    Check(factory(nullptr, &module) == host::StatusInvalidArgument && module == nullptr,
+          "ServerFactory without a client fails with an error code and leaves the reference empty");
+#if defined(__i386__)
+    const CallOutcome raw = RawCall2(function, 0, Address(&module));
+    Check(raw.StackChange == 0, "ServerFactory removes both arguments");
+    Check(static_cast<int32_t>(raw.Eax) == host::StatusInvalidArgument, "ServerFactory returns its status in EAX");
+#endif
+    TClient client;
+    Check(factory(&client, &module) == host::StatusOk && module != nullptr, "ServerFactory hands out the module");
+    if (!module) return;
+    char text[64] = {};
+    module->GetName(text, sizeof text);
+    Check(std::string(text) == "SaveVORNPCB", "the module is named SaveVORNPCB");
+    host::ICommandTable* table = module->GetCommandTable();
+    std::string names;
+    for (int32_t i = 0; i < table->GetCommandCount(); ++i) {
+        table->GetCommandName(i, text, sizeof text);
+        names += std::string(" ") + text;
+    }
+    Check(names == " SaveVORNLibrary SaveVORNPCBFile", "the command table lists its two commands in order");
+    char parameters[32] = "FileName=C:\\out\\a.pcb";
+    const std::string before = parameters;
+    Check(table->LaunchCommand("savevornpcbfile", parameters, sizeof parameters, nullptr) == host::StatusOk &&
+              before == parameters && client.PanelsCleared == 3,
+          "a command without a current view does nothing but clear status-bar panels 1 to 3");
+    Check(module->CreateServerDocument("PCB", "a.PcbDoc") == nullptr, "the module makes no documents");
+    module->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +218,7 @@ int main(int argc, char** argv) {
         {"RecognisedPcbFormat", CheckRecognised},
         {"ExportFileFromPcb", CheckExportDeclined},
         {"Orvex16Saver", CheckSaverWithoutParameters},
+        {"ServerFactory", CheckServerFactory},
     };
     for (const auto& e : exports) {
         void* function = reinterpret_cast<void*>(::GetProcAddress(module, e.Name));

@@ -1,0 +1,86 @@
+#include "shell/ServerFramework.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "shell/ModuleState.h"
+
+namespace shell {
+namespace {
+
+int32_t CopyOut(const std::string& text, char* buffer, int32_t size) {
+    if (!buffer || size <= 0) return 0;
+    const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int32_t>(n);
+}
+
+host::IHostClient* RequireClient(host::IHostClient* client) {
+    if (!client) throw std::invalid_argument("a server module needs the host's client");
+    return client;
+}
+
+}  // namespace
+
+int32_t StatusOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EParameterBufferTooSmall&) {
+        return host::StatusBufferTooSmall;
+    } catch (const std::bad_alloc&) {
+        return host::StatusOutOfMemory;
+    } catch (const std::invalid_argument&) {
+        return host::StatusInvalidArgument;
+    } catch (...) {
+        return host::StatusFailed;
+    }
+}
+
+void RefreshStatusDisplay() {
+    host::IHostClient* client = ModuleState().HostClient;
+    if (!client) return;
+    if (host::IHostView* view = client->GetCurrentView()) {
+        client->UpdateStatusDisplay(view);
+        return;
+    }
+    for (int32_t panel = 1; panel <= 3; ++panel) client->SetStatusBarText(panel, "");
+}
+
+int32_t TCommandLauncher::GetCommandCount() { return static_cast<int32_t>(Table.Commands().size()); }
+
+int32_t TCommandLauncher::GetCommandName(int32_t index, char* buffer, int32_t size) {
+    if (index < 0 || index >= GetCommandCount()) return CopyOut("", buffer, size);
+    return CopyOut(Table.Commands()[static_cast<size_t>(index)].Name, buffer, size);
+}
+
+// The status display is refreshed also after a command that failed: what the
+// command changed before it failed shows either way.
+int32_t TCommandLauncher::LaunchCommand(const char* name, char* parameters, int32_t size, host::IHostView* context) {
+    if (!name) return host::StatusOk;
+    const TCommand* command = Table.Find(name);
+    if (!command) return host::StatusOk;
+    int32_t status = host::StatusOk;
+    try {
+        common::TParameterBuffer buffer(parameters, size);
+        command->Handler(context, buffer);
+    } catch (...) {
+        status = StatusOf(std::current_exception());
+    }
+    try {
+        RefreshStatusDisplay();
+    } catch (...) {
+        if (status == host::StatusOk) status = StatusOf(std::current_exception());
+    }
+    return status;
+}
+
+TServerModule::TServerModule(host::IHostClient* client, std::string name, TCommandTable commands)
+    : Name(std::move(name)), Launcher(std::move(commands)) {
+    ModuleState().HostClient = RequireClient(client);
+}
+
+int32_t TServerModule::GetName(char* buffer, int32_t size) { return CopyOut(Name, buffer, size); }
+
+}  // namespace shell
