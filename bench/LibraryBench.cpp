@@ -15,6 +15,7 @@
 #include "host/pcb/HostPcbModule.h"
 #include "shell/ExportRun.h"
 #include "shell/ModuleState.h"
+#include "tests/board/FakeHostClient.h"
 
 namespace {
 
@@ -27,22 +28,12 @@ extern "C" __attribute__((visibility("default"))) int32_t DialogAPI_MessageBox(i
 
 // The host's client as far as the export of a library needs it: the command
 // dispatch runs the editor's footprint navigation.
-class TLibraryClient final : public host::IHostClient {
+class TLibraryClient final : public boardtest::TFakeHostClient {
 public:
     explicit TLibraryClient(HostPcb_RunCommand_t run) : Run(run) {}
-    host::IHostView* PCBAPI_CALL GetCurrentView() override { return nullptr; }
-    void PCBAPI_CALL SetCurrentView(host::IHostView*) override {}
-    host::IServerModule* PCBAPI_CALL GetServerModuleByName(const char*) override { return nullptr; }
-    host::IHostDocument* PCBAPI_CALL GetOpenDocumentByPath(const char*) override { return nullptr; }
-    int32_t PCBAPI_CALL GetDocumentKindOfFile(const char*, char*, int32_t) override { return 0; }
-    host::IHostDocument* PCBAPI_CALL OpenDocument(const char*, const char*) override { return nullptr; }
-    void PCBAPI_CALL ShowDocument(host::IHostDocument*) override {}
-    void PCBAPI_CALL SendCommandToServer(const char*, host::IHostView*) override {}
     void PCBAPI_CALL DispatchCommand(const char* command, char* parameters, int32_t size, host::IHostView*) override {
         Run(command, parameters, size);
     }
-    host::IMessageList* PCBAPI_CALL GetMessageList() override { return nullptr; }
-    int32_t PCBAPI_CALL GetProductName(char*, int32_t) override { return 0; }
 
 private:
     HostPcb_RunCommand_t Run;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ struct WalkCase {
     const char* Title;
     NameList Footprints;
     NameList Collected;
+    friend void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.Title; }
 };
 
 class LibraryWalk : public LibraryDocument, public testing::WithParamInterface<WalkCase> {};
@@ -207,6 +209,7 @@ struct CompareCase {
     const char* A;
     const char* B;
     int Expected;
+    friend void PrintTo(const CompareCase& c, std::ostream* out) { *out << '"' << c.A << "\" vs \"" << c.B << '"'; }
 };
 
 class PadNames : public testing::TestWithParam<CompareCase> {};
