@@ -318,7 +318,8 @@ TEST_F(LibraryDocument, TheWorkedDip8Pattern) {
 
 TEST_F(LibraryDocument, EveryPatternIsWrittenFromItsOwnOrigin) {
     const std::string line = R"({"kind": "track", "x1": 0, "y1": 0, "x2": 100, "y2": 0, "layer": "TopOverlay"})";
-    Collect(Library({Footprint("A", line), Footprint("B", line), Footprint("C", line)}));
+    const std::string fill = R"({"kind": "fill", "x1": 10, "y1": -2, "x2": 20, "y2": 2, "layer": "Mechanical1"})";
+    Collect(Library({Footprint("A", line), Footprint("B", line + "," + fill), Footprint("C", line)}));
     const std::string output = Patterns();
     const std::string expected = "        (line (pt 0mil 0mil) (pt 100mil 0mil) (width 10mil) )\r\n"
                                  "        (attr \"RefDes\" \"\" (pt -5mil 15mil) (isVisible True) (textStyleRef "
@@ -326,7 +327,8 @@ TEST_F(LibraryDocument, EveryPatternIsWrittenFromItsOwnOrigin) {
     size_t count = 0;
     for (size_t at = output.find(expected); at != std::string::npos; at = output.find(expected, at + 1)) ++count;
     EXPECT_EQ(count, 3u) << output;
-    EXPECT_EQ(output.find("50000mil"), std::string::npos);
+    EXPECT_NE(output.find("        (pt 20mil 2mil)\r\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("5000"), std::string::npos) << output;
 }
 
 TEST_F(LibraryDocument, ShortNamesAndUpperCase) {
