@@ -1,21 +1,34 @@
 # make demo   exports the bundled demo board, checks the file and prints where it and its report went
 # make test   runs the whole test suite, also under AddressSanitizer and UBSan
+# make fuzz   builds the libFuzzer programs with clang and runs each for
+#             FUZZ_SECONDS seconds (their new inputs go to build-fuzz/corpus)
 #
 # Both install missing Debian packages first when run as root.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= 2
 CMAKE_ARGS ?=
 
 DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+# Only `make fuzz` needs clang and its libFuzzer runtime.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_TARGETS := loader parameters export
 
-.PHONY: all deps build build-asan test test-linux test-asan test-windows demo clean
+.PHONY: all deps fuzz-deps install-missing build build-asan build-fuzz fuzz test test-linux test-asan test-windows demo clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	@$(MAKE) --no-print-directory install-missing PACKAGES="$(DEBIAN_PACKAGES)"
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory install-missing PACKAGES="$(DEBIAN_PACKAGES) $(FUZZ_PACKAGES)"
+
+install-missing:
+	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -34,6 +47,25 @@ build: deps
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
+
+# clang warns of more than GCC does: in the fuzz build warnings stay warnings.
+build-fuzz: fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DORVEX_FUZZ=ON -DORVEX_WERROR=OFF -DORVEX_TESTS=OFF -DORVEX_BENCHMARKS=OFF \
+	  $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+
+# Each program starts from its own findings so far, the checked-in corpus and
+# the examples; a fault stops it with the input that shows it in $(FUZZ_BUILD).
+fuzz: build-fuzz
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  case $$t in parameters) seeds=fuzz/corpus/parameters;; *) seeds="fuzz/corpus/board examples";; esac; \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    ./$(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$t $$seeds; \
+	done
 
 test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -54,4 +86,4 @@ demo: build
 	@echo "report: $(CURDIR)/out/demo.Rep"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out

@@ -118,6 +118,7 @@ int32_t TPresenter::ShowMessageBox(ui::MessageBoxKind kind, const char* caption,
     const char* word = kind == ui::MessageBoxKind::Error     ? "Error box"
                        : kind == ui::MessageBoxKind::Warning ? "Warning box"
                                                              : "Question box";
+    if (kind == ui::MessageBoxKind::Error) ++ErrorBoxes;
     std::fprintf(Out, "%s \"%s\": %s -> %s\n", word, caption, text, ResultWord(result));
     std::fflush(Out);
     return result;

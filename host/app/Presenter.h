@@ -30,6 +30,9 @@ public:
 
     int32_t ShowModal(ui::IDialogForm& form);
     int32_t ShowMessageBox(ui::MessageBoxKind kind, const char* caption, const char* text);
+    // Whether the plug-in has shown an error box: its way of saying that
+    // the export failed.
+    bool ErrorBoxShown() const { return ErrorBoxes > 0; }
 
 private:
     const std::vector<TDialogAction>& ActionsFor(ui::IDialogForm& form) const;
@@ -38,6 +41,7 @@ private:
 
     const TDialogAnswers& Answers;
     std::FILE* Out;
+    int ErrorBoxes = 0;
 };
 
 // Parses "leave", "skip", "shift", "ok" or "cancel".

@@ -58,7 +58,8 @@ const char* const Usage =
     "\n"
     "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
     "description, 3 the export reported false, 4 the export raised an error,\n"
-    "5 --check found an error in the target or could not read it\n";
+    "5 --check found an error in the target or could not read it, 6 the plug-in\n"
+    "showed an error box (the export failed)\n";
 
 struct TOptions {
     std::string Command, Board, Target, ServerCommand, Parameters, Format, PluginPath, PcbModulePath;
@@ -68,6 +69,11 @@ struct TOptions {
     TDialogAnswers Answers;
     TFileDialogAnswer FileDialog;
 };
+
+// The most a length-prefixed string holds. The host hands file names and
+// format descriptions over in that form; a longer one on the command line is
+// refused rather than cut, since a cut file name could name another file.
+constexpr size_t MaxLengthPrefixed = 255;
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "pcbhost: %s\n(pcbhost --help shows how to use it)\n", message.c_str());
@@ -156,6 +162,11 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
         return error = "wrong arguments for \"" + options.Command + "\"", false;
     }
     if (options.Check && options.Command != "export") return error = "--check goes with export only", false;
+    if (options.Target.size() > MaxLengthPrefixed)
+        return error = "the target name has " + std::to_string(options.Target.size()) +
+                       " characters; the host passes at most 255", false;
+    if (options.Format.size() > MaxLengthPrefixed)
+        return error = "the format description has more than 255 characters", false;
     return true;
 }
 
@@ -217,9 +228,9 @@ bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error)
 
 void PCBAPI_CALL PrintLine(const char* text, void*) { std::printf("%s\n", text); }
 
-// The length-prefixed form of a text: its first 255 characters.
+// The length-prefixed form of a text of at most 255 characters.
 std::vector<uint8_t> LengthPrefixed(const std::string& text) {
-    const size_t n = std::min<size_t>(text.size(), 255);
+    const size_t n = std::min<size_t>(text.size(), MaxLengthPrefixed);
     std::vector<uint8_t> result(n + 1);
     result[0] = static_cast<uint8_t>(n);
     std::memcpy(result.data() + 1, text.data(), n);
@@ -237,16 +248,25 @@ using GetPcbExporterDescription_t = const char*(PCBAPI_CALL*)();
 using ExportFileFromPcb_t = uint8_t(PCBAPI_CALL*)(const uint8_t*, const uint8_t*);
 using Orvex16Saver_t = int32_t(PCBAPI_CALL*)(const char*);
 
-int RunPlugin(const TOptions& options, TClient& client) {
+// The plug-in's error box is its way of saying that the export failed (the
+// call itself returns what the format test gave): 6, and nothing to check.
+int ExportFailed() {
+    std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed\n");
+    return 6;
+}
+
+int RunPlugin(const TOptions& options, TClient& client, const TPresenter& presenter) {
     std::string error;
     const std::string pluginPath =
         options.PluginPath.empty() ? ExecutableDirectory() + PluginFileName : options.PluginPath;
     void* plugin = LoadModule(pluginPath, error);
     if (!plugin) return UsageError("cannot load the plug-in: " + error);
     TPluginServer server(plugin, &client);
-    if (options.Command == "command")
-        return RunServerCommand(server, options.ServerCommand, options.Parameters, options.ParameterBuffer,
-                                client.GetCurrentView(), stdout);
+    if (options.Command == "command") {
+        const int status = RunServerCommand(server, options.ServerCommand, options.Parameters,
+                                            options.ParameterBuffer, client.GetCurrentView(), stdout);
+        return status == 0 && presenter.ErrorBoxShown() ? ExportFailed() : status;
+    }
     if (options.Command == "export") {
         GetPcbExporterDescription_t describe;
         ExportFileFromPcb_t exportFile;
@@ -257,6 +277,7 @@ int RunPlugin(const TOptions& options, TClient& client) {
         const auto description = LengthPrefixed(format);
         const bool result = exportFile(target.data(), description.data()) != 0;
         std::printf("ExportFileFromPcb: %s\n", result ? "True" : "False");
+        if (presenter.ErrorBoxShown()) return ExportFailed();
         if (result && options.Check) return CheckTarget(options.Target);
         return result ? 0 : 3;
     }
@@ -264,7 +285,7 @@ int RunPlugin(const TOptions& options, TClient& client) {
     if (!Bind(plugin, "Orvex16Saver", saver)) return UsageError(pluginPath + " lacks Orvex16Saver");
     const int32_t result = saver(options.HasParameters ? options.Parameters.c_str() : nullptr);
     std::printf("Orvex16Saver: %d\n", static_cast<int>(result));
-    return 0;
+    return presenter.ErrorBoxShown() ? ExportFailed() : 0;
 }
 
 int Run(const TOptions& options) {
@@ -296,7 +317,7 @@ int Run(const TOptions& options) {
     SetExportedPresenter(&presenter);
     if (options.TestMode) SetEnvironment("MARNEL_TESTMODE", "1");
     client.FileDialog = options.FileDialog;
-    const int status = RunPlugin(options, client);
+    const int status = RunPlugin(options, client, presenter);
     if (options.DescribeAfter && pcb.Describe) {
         std::printf("Board after the call:\n");
         pcb.Describe(client.Board, PrintLine, nullptr);

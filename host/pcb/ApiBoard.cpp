@@ -92,18 +92,20 @@ const std::map<THandle, Object*>* ChildrenOf(THandle container) {
     }
 }
 
-// The index an iterator over a board content walks, and whether it must
-// test each object's layer itself.
-const std::map<THandle, Object*>& BoardIndex(const Content& c, const Iterator& it) {
+// The index of the objects of the iterator's kind in a board content.
+const HandleMap& BoardIndex(const Content& c, const Iterator& it) {
+    static const HandleMap none;
+    return it.kind == 0 ? c.all : it.kind < KindCount ? c.byKind[it.kind] : none;
+}
+
+// The layer's index instead, when an iterator filters by layer and the layer
+// holds fewer objects than the other index.
+const std::map<THandle, Object*>* LayerIndex(const Content& c, const Iterator& it, size_t than) {
     static const std::map<THandle, Object*> none;
-    const std::map<THandle, Object*>* best = &c.all;
-    if (it.kind != 0) best = it.kind < KindCount ? &c.byKind[it.kind] : &none;
-    if (it.layer != 0 && !LayerName(it.layer).empty()) {
-        auto l = c.byLayer.find(it.layer);
-        const auto* byLayer = l == c.byLayer.end() ? &none : &l->second;
-        if (byLayer->size() < best->size()) best = byLayer;
-    }
-    return *best;
+    if (it.layer == 0 || LayerName(it.layer).empty()) return nullptr;
+    auto l = c.byLayer.find(it.layer);
+    const auto* byLayer = l == c.byLayer.end() ? &none : &l->second;
+    return byLayer->size() < than ? byLayer : nullptr;
 }
 
 bool IteratorAccepts(const Iterator& it, const Object& o, bool board) {
@@ -112,18 +114,11 @@ bool IteratorAccepts(const Iterator& it, const Object& o, bool board) {
     return !(board && it.method == 1 && !o.IsFree());
 }
 
-THandle Advance(Iterator& it) {
-    const std::map<THandle, Object*>* index = nullptr;
-    bool board = false;
-    if (Document* doc = BoardOf(it.container)) {
-        if (it.content >= doc->contents.size()) return 0;
-        index = &BoardIndex(*doc->contents[it.content], it);
-        board = true;
-    } else {
-        index = ChildrenOf(it.container);
-    }
-    if (!index) return 0;
-    for (auto pos = index->upper_bound(it.cursor); pos != index->end(); ++pos) {
+// The next object after the iterator's cursor in a board index or in a
+// container's children.
+template <typename Index>
+THandle AdvanceIn(const Index& index, Iterator& it, bool board) {
+    for (auto pos = index.upper_bound(it.cursor); pos != index.end(); ++pos) {
         if (IteratorAccepts(it, *pos->second, board)) {
             it.cursor = pos->first;
             return pos->first;
@@ -131,6 +126,18 @@ THandle Advance(Iterator& it) {
     }
     it.cursor = UINT32_MAX;
     return 0;
+}
+
+THandle Advance(Iterator& it) {
+    if (Document* doc = BoardOf(it.container)) {
+        if (it.content >= doc->contents.size()) return 0;
+        const Content& c = *doc->contents[it.content];
+        const HandleMap& index = BoardIndex(c, it);
+        if (const auto* layer = LayerIndex(c, it, index.size())) return AdvanceIn(*layer, it, true);
+        return AdvanceIn(index, it, true);
+    }
+    const std::map<THandle, Object*>* children = ChildrenOf(it.container);
+    return children ? AdvanceIn(*children, it, false) : 0;
 }
 
 bool InLayerSet(const THostLayerSet* layers, THostLayer layer) {

@@ -2,6 +2,7 @@
 // write back (mode 0; mode 2 carries a component's primitives along).
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "Module.h"
 #include "Scope.h"
@@ -115,10 +116,13 @@ std::string DisplayString(const Object& text) {
     return s;
 }
 
+// The record carries the first MaxOutlineSegments segments of an outline and
+// its whole length in the count. Written back with a count beyond what the
+// record holds, the segments the record could not carry stay as they are.
 void TransferOutline(uint8_t mode, std::vector<Segment>& outline, int32_t& count, TOutlineSegment* segments) {
     if (mode == ModeRead) {
-        count = static_cast<int32_t>(std::min(outline.size(), static_cast<size_t>(MaxOutlineSegments)));
-        for (int32_t i = 0; i < count; ++i) {
+        count = static_cast<int32_t>(std::min(outline.size(), static_cast<size_t>(INT32_MAX)));
+        for (int32_t i = 0; i < std::min(count, MaxOutlineSegments); ++i) {
             const Segment& s = outline[static_cast<size_t>(i)];
             TOutlineSegment& r = segments[i];
             r.Kind = s.kind;
@@ -133,7 +137,7 @@ void TransferOutline(uint8_t mode, std::vector<Segment>& outline, int32_t& count
         return;
     }
     size_t n = static_cast<size_t>(std::clamp(count, 0, MaxOutlineSegments));
-    outline.resize(n);
+    if (count <= MaxOutlineSegments || outline.size() < n) outline.resize(n);
     for (size_t i = 0; i < n; ++i) {
         Segment& s = outline[i];
         const TOutlineSegment& r = segments[i];

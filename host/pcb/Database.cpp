@@ -25,6 +25,43 @@ pcbapi::TDielectricRecord DefaultDielectric() {
     return d;
 }
 
+void HandleMap::insert_or_assign(THandle handle, Object* object) {
+    if (entries_.empty() || entries_.back().first < handle) {
+        entries_.emplace_back(handle, object);
+        ++live_;
+        return;
+    }
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
+                               [](const value_type& e, THandle h) { return e.first < h; });
+    if (it != entries_.end() && it->first == handle) {
+        if (!it->second) ++live_;
+        it->second = object;
+        return;
+    }
+    entries_.insert(it, {handle, object});
+    ++live_;
+}
+
+size_t HandleMap::erase(THandle handle) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
+                               [](const value_type& e, THandle h) { return e.first < h; });
+    if (it == entries_.end() || it->first != handle || !it->second) return 0;
+    it->second = nullptr;
+    --live_;
+    while (!entries_.empty() && !entries_.back().second) entries_.pop_back();
+    const size_t gaps = entries_.size() - live_;
+    if (gaps > 64 && gaps > live_)
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const value_type& e) { return !e.second; }),
+                       entries_.end());
+    return 1;
+}
+
+HandleMap::const_iterator HandleMap::upper_bound(THandle handle) const {
+    auto it = std::upper_bound(entries_.begin(), entries_.end(), handle,
+                               [](THandle h, const value_type& e) { return h < e.first; });
+    return {entries_.data() + (it - entries_.begin()), entries_.data() + entries_.size()};
+}
+
 // Whether adding or removing the object changes what the rule look-ups answer.
 static bool ShapesRules(const Object& o) { return o.kind == KindRule || o.kind == KindClass; }
 
@@ -32,8 +69,8 @@ void Content::Insert(Object* o) {
     if (document && ShapesRules(*o)) document->RulesChanged();
     NoteBoardChange();
     o->content = this;
-    all[o->handle] = o;
-    byKind[o->kind % KindCount][o->handle] = o;
+    all.insert_or_assign(o->handle, o);
+    byKind[o->kind % KindCount].insert_or_assign(o->handle, o);
     byLayer[o->layer][o->handle] = o;
 }
 
@@ -67,10 +104,7 @@ LayerState& Document::Layer(THostLayer layer) {
 Database::Database() = default;
 Database::~Database() = default;
 
-Object* Database::Find(THandle handle) const {
-    auto it = objects_.find(handle);
-    return it == objects_.end() ? nullptr : it->second.get();
-}
+Object* Database::Find(THandle handle) const { return handle < objects_.size() ? objects_[handle].get() : nullptr; }
 
 Document* Database::FindBoard(THandle handle) const {
     auto it = boards_.find(handle);
@@ -83,6 +117,7 @@ Object& Database::Create(uint8_t kind) {
     o->kind = kind;
     SetDefaults(*o);
     Object& ref = *o;
+    if (objects_.size() <= ref.handle) objects_.resize(ref.handle + 1);
     objects_[ref.handle] = std::move(o);
     return ref;
 }
@@ -194,7 +229,7 @@ void Database::Destroy(Object& o) {
     }
     if (o.content) o.content->Erase(&o);
     RemoveFromOwners(o);
-    objects_.erase(o.handle);
+    objects_[o.handle].reset();
 }
 
 static void InsertWithChildren(Content& c, Object& o) {

@@ -252,13 +252,58 @@ struct Object {
     bool IsFree() const { return component == 0 && ownerGroup == 0; }
 };
 
+// Objects by handle, in handle order: the part of a std::map<THandle,
+// Object*> that a content's indexes use. Objects mostly join at the end, as
+// handles only grow, so a sorted array serves, at 16 bytes an object where a
+// tree node takes 64; a board of a million objects holds two such indexes.
+// A removed object leaves a gap that its return fills; gaps are swept out
+// once they outnumber the objects, so walking stays in proportion.
+class HandleMap {
+public:
+    using value_type = std::pair<THandle, Object*>;
+
+    class const_iterator {
+    public:
+        const_iterator(const value_type* at, const value_type* end) : at_(at), end_(end) { SkipGaps(); }
+        const value_type& operator*() const { return *at_; }
+        const value_type* operator->() const { return at_; }
+        const_iterator& operator++() {
+            ++at_;
+            SkipGaps();
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        const value_type* at_;
+        const value_type* end_;
+        void SkipGaps() {
+            while (at_ != end_ && !at_->second) ++at_;
+        }
+    };
+
+    void insert_or_assign(THandle handle, Object* object);
+    size_t erase(THandle handle);
+    const_iterator upper_bound(THandle handle) const;
+    const_iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
+    const_iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+
+private:
+    std::vector<value_type> entries_;  // by handle; a gap has no object
+    size_t live_ = 0;
+};
+
 // The objects of a board, or of one footprint of a library, indexed for the
 // iterators. Host order is handle order.
 struct Content {
     Document* document = nullptr;
     std::string footprintName;
-    std::map<THandle, Object*> all;
-    std::array<std::map<THandle, Object*>, KindCount> byKind;
+    HandleMap all;
+    std::array<HandleMap, KindCount> byKind;
+    // A tree: objects change layers in any order (a component turned over
+    // moves its primitives), which a sorted array would pay for in time.
     std::unordered_map<THostLayer, std::map<THandle, Object*>> byLayer;
     // Made by the first spatial query.
     std::shared_ptr<SpatialIndex> spatial;
@@ -363,7 +408,8 @@ public:
 
 private:
     THandle nextHandle_ = 1;
-    std::unordered_map<THandle, std::unique_ptr<Object>> objects_;
+    // By handle: handles are dense, and most of them name objects.
+    std::vector<std::unique_ptr<Object>> objects_;
     std::vector<std::unique_ptr<Document>> documents_;
     std::unordered_map<THandle, Document*> boards_;
     std::unordered_map<THandle, Iterator> iterators_;

@@ -3,37 +3,40 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <functional>
 #include <initializer_list>
-#include <set>
-#include <sstream>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
-
+#include "JsonReader.h"
 #include "Scope.h"
+#include "Shown.h"
 
 namespace hostpcb {
 namespace {
 
-using json = nlohmann::json;
-
 struct LoadError {
     std::string message;
 };
+
+// A key as a JSON path shows it.
+std::string PathOf(const std::string& parent, const std::string& key) {
+    return parent.empty() ? Shown(key) : parent + "." + Shown(key);
+}
 
 // A value of the description and where it is.
 struct Node {
     const json& value;
     std::string path;
 
-    Node Key(const std::string& key) const { return {value.at(key), path.empty() ? key : path + "." + key}; }
+    Node Key(const std::string& key) const { return {value.at(key), PathOf(path, key)}; }
     Node At(size_t i) const { return {value.at(i), path + "[" + std::to_string(i) + "]"}; }
 };
 
-[[noreturn]] void Fail(const Node& n, const std::string& what) {
-    throw LoadError{(n.path.empty() ? std::string("(top)") : n.path) + ": " + what};
+[[noreturn]] void FailAt(const std::string& path, const std::string& what) {
+    throw LoadError{(path.empty() ? std::string("(top)") : path) + ": " + what};
 }
+
+[[noreturn]] void Fail(const Node& n, const std::string& what) { FailAt(n.path, what); }
 
 const char* TypeName(const json& j) {
     switch (j.type()) {
@@ -50,7 +53,7 @@ const char* TypeName(const json& j) {
     Fail(n, std::string("expected ") + expected + ", found " + TypeName(n.value));
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) { return Quoted(s); }
 
 int32_t MilsToUnits(const Node& n, double mils) {
     double units = std::nearbyint(mils * 10000.0);
@@ -67,7 +70,10 @@ int32_t ReadLength(const Node& n) {
     const char* end = s.data() + s.size();
     auto [rest, ec] = std::from_chars(begin, end, v);
     std::string unit(rest, end);
-    if (ec != std::errc() || rest == begin) Fail(n, Quote(s) + " is no length (use a number of mil, or \"1.5mm\", \"20mil\")");
+    if (ec == std::errc::result_out_of_range) Fail(n, "length out of range");
+    // The number must be written in digits: "nan" and "inf" are no lengths.
+    if (ec != std::errc() || rest == begin || !std::isfinite(v))
+        Fail(n, Quote(s) + " is no length (use a number of mil, or \"1.5mm\", \"20mil\")");
     if (unit == "mil" || unit.empty()) return MilsToUnits(n, v);
     if (unit == "mm") return MilsToUnits(n, v / 0.0254);
     if (unit == "u") {
@@ -85,9 +91,9 @@ double ReadNumber(const Node& n) {
 int64_t ReadInteger(const Node& n, int64_t low, int64_t high) {
     if (!n.value.is_number()) WrongType(n, "an integer");
     double d = n.value.get<double>();
-    if (d != std::floor(d)) Fail(n, "expected an integer, found " + n.value.dump());
+    if (d != std::floor(d)) Fail(n, "expected an integer, found " + Shown(n.value.dump()));
     if (d < static_cast<double>(low) || d > static_cast<double>(high))
-        Fail(n, n.value.dump() + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
+        Fail(n, Shown(n.value.dump()) + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
     return static_cast<int64_t>(d);
 }
 
@@ -156,6 +162,12 @@ public:
         return Has(key) ? ReadString((*this)[key], maxLength) : def;
     }
     THostLayer Layer(const char* key, THostLayer def) const { return Has(key) ? ReadLayer((*this)[key]) : def; }
+    // A length that measures something (a width, a height, a radius): never negative.
+    int32_t Size(const char* key, int32_t def, const char* what) const {
+        const int32_t v = Length(key, def);
+        if (v < 0) Fail(Where(key), std::string(what) + " cannot be negative");
+        return v;
+    }
     Node Array(const char* key) const {
         Node n = (*this)[key];
         if (!n.value.is_array()) WrongType(n, "an array");
@@ -170,34 +182,44 @@ const char* const PrimitiveKinds[] = {"track", "arc", "pad", "via", "text", "fil
 
 class Loader {
 public:
-    Loader(Database& db, Document& doc) : db_(db), doc_(doc) {}
+    Loader(Database& db, Document& doc, ByteReader& reader, const DocumentOutline& outline)
+        : db_(db), doc_(doc), reader_(reader), outline_(outline) {}
 
-    void Load(const json& root) {
-        Node top{root, ""};
-        Fields f(top, {"document", "fileName", "unit", "currentLayer", "grid", "layers", "externalDielectrics",
-                       "layerPairs", "splitPlaneMode", "nets", "classes", "rules", "components", "objects",
-                       "footprints", "currentFootprint"});
-        doc_.isLibrary = f.Has("document") && ReadCode(f["document"], {{"board", 0}, {"library", 1}}, 1, "document kind") == 1;
-        if (f.Has("fileName")) doc_.fileName = f.String("fileName", "");
-        if (f.Has("unit")) doc_.imperial = ReadCode(f["unit"], {{"mil", 1}, {"mm", 0}}, 1, "unit") == 1;
-        doc_.currentLayer = f.Layer("currentLayer", TopLayer);
-        ReadGrid(f);
-        ReadLayers(f);
-        if (f.Has("externalDielectrics")) ReadExternalDielectrics(f["externalDielectrics"]);
-        doc_.splitPlaneMode = static_cast<uint8_t>(f.Integer("splitPlaneMode", 1, 0, 255));
+    void Load() {
+        if (outline_.type != json::value_t::object) {
+            const json found(outline_.type);
+            WrongType(Node{found, ""}, "an object");
+        }
+        static const char* const keys[] = {"document", "fileName", "unit", "currentLayer", "grid", "layers",
+                                           "externalDielectrics", "layerPairs", "splitPlaneMode", "nets", "classes",
+                                           "rules", "components", "objects", "footprints", "currentFootprint"};
+        for (const TopKey& k : outline_.keys)
+            if (std::none_of(std::begin(keys), std::end(keys), [&](const char* a) { return k.name == a; }))
+                FailAt(PathOf("", k.name), "unknown key " + Quote(k.name));
+        json value;
+        doc_.isLibrary =
+            Has("document") && ReadCode(Value("document", value), {{"board", 0}, {"library", 1}}, 1, "document kind") == 1;
+        if (Has("fileName")) doc_.fileName = ReadString(Value("fileName", value));
+        if (Has("unit")) doc_.imperial = ReadCode(Value("unit", value), {{"mil", 1}, {"mm", 0}}, 1, "unit") == 1;
+        doc_.currentLayer = Has("currentLayer") ? ReadLayer(Value("currentLayer", value)) : TopLayer;
+        ReadGrid();
+        ReadLayers();
+        if (Has("externalDielectrics")) ReadExternalDielectrics(Value("externalDielectrics", value));
+        doc_.splitPlaneMode =
+            static_cast<uint8_t>(Has("splitPlaneMode") ? ReadInteger(Value("splitPlaneMode", value), 0, 255) : 1);
         if (doc_.isLibrary) {
             for (const char* key : {"components", "objects", "nets", "rules", "classes"})
-                if (f.Has(key)) Fail(f[key], "a library document has no " + std::string(key) + "; put objects into footprints");
+                if (Has(key)) FailAt(key, "a library document has no " + std::string(key) + "; put objects into footprints");
             ResolvePlaneNets();
-            ReadFootprints(f);
+            ReadFootprints();
         } else {
-            if (f.Has("footprints")) Fail(f["footprints"], "only a library document has footprints");
-            if (f.Has("currentFootprint")) Fail(f["currentFootprint"], "only a library document has footprints");
+            for (const char* key : {"footprints", "currentFootprint"})
+                if (Has(key)) FailAt(key, "only a library document has footprints");
             doc_.contents.push_back(std::make_unique<Content>());
             doc_.contents.back()->document = &doc_;
-            ReadBoardObjects(f);
+            ReadBoardObjects();
         }
-        if (f.Has("layerPairs")) ReadLayerPairs(f.Array("layerPairs"));
+        Elements("layerPairs", [&](const Node& entry) { ReadLayerPair(entry); });
     }
 
     // Everything made so far, destroyed when the description is rejected.
@@ -209,12 +231,15 @@ public:
 private:
     Database& db_;
     Document& doc_;
+    ByteReader& reader_;
+    const DocumentOutline& outline_;
     std::vector<THandle> created_;
     std::unordered_map<std::string, THandle> nets_;
     std::unordered_map<std::string, THandle> designators_;
     std::vector<THandle> topObjects_;  // by index in "objects", for dimension references
+    bool hasOutline_ = false;
     struct PendingReference {
-        Node node;
+        std::string place;
         Object* dimension;
         size_t index;
         int64_t object;
@@ -227,27 +252,64 @@ private:
         return o;
     }
 
+    // ---- the document's keys ----
+
+    const TopKey* Top(const char* key) const {
+        for (const TopKey& k : outline_.keys)
+            if (k.name == key) return &k;
+        return nullptr;
+    }
+    bool Has(const char* key) const { return Top(key) != nullptr; }
+
+    // A document value read whole, held in `holder`. An array stands in by
+    // its type alone: no reader of a whole value takes one.
+    Node Value(const char* key, json& holder) {
+        const TopKey& k = *Top(key);
+        if (k.type == json::value_t::object)
+            holder = ReadValue(reader_, k);
+        else if (k.type == json::value_t::array)
+            holder = json(json::value_t::array);
+        else
+            holder = k.scalar;
+        return Node{holder, key};
+    }
+
+    // The elements of a document array, read and handed over one by one.
+    void Elements(const char* key, const std::function<void(const Node&)>& each) {
+        const TopKey* k = Top(key);
+        if (!k) return;
+        if (k->type != json::value_t::array) {
+            const json found(k->type);
+            WrongType(Node{found, key}, "an array");
+        }
+        ReadElements(reader_, *k, [&](json& element, size_t i) {
+            each(Node{element, std::string(key) + "[" + std::to_string(i) + "]"});
+        });
+    }
+
     // ---- document values ----
 
-    void ReadGrid(const Fields& f) {
+    void ReadGrid() {
         pcbapi::TBoardGridsRecord& g = doc_.grids;
         g.SnapGridX = g.SnapGridY = 50000;
         g.ComponentGridX = g.ComponentGridY = 200000;
         g.VisibleGrid1 = 50000;
         g.VisibleGrid2 = 1000000;
-        if (!f.Has("grid")) return;
-        Node n = f["grid"];
+        if (!Has("grid")) return;
+        json value;
+        Node n = Value("grid", value);
         if (!n.value.is_object()) {
             g.SnapGridX = g.SnapGridY = ReadLength(n);
+            if (g.SnapGridX < 0) Fail(n, "a grid cannot be negative");
             return;
         }
         Fields gf(n, {"snapX", "snapY", "componentX", "componentY", "visible1", "visible2", "gridUnit"});
-        g.SnapGridX = gf.Length("snapX", 50000);
-        g.SnapGridY = gf.Length("snapY", static_cast<int32_t>(g.SnapGridX));
-        g.ComponentGridX = gf.Length("componentX", 200000);
-        g.ComponentGridY = gf.Length("componentY", static_cast<int32_t>(g.ComponentGridX));
-        g.VisibleGrid1 = gf.Length("visible1", 50000);
-        g.VisibleGrid2 = gf.Length("visible2", 1000000);
+        g.SnapGridX = gf.Size("snapX", 50000, "a grid");
+        g.SnapGridY = gf.Size("snapY", static_cast<int32_t>(g.SnapGridX), "a grid");
+        g.ComponentGridX = gf.Size("componentX", 200000, "a grid");
+        g.ComponentGridY = gf.Size("componentY", static_cast<int32_t>(g.ComponentGridX), "a grid");
+        g.VisibleGrid1 = gf.Size("visible1", 50000, "a grid");
+        g.VisibleGrid2 = gf.Size("visible2", 1000000, "a grid");
         g.GridUnit = static_cast<uint8_t>(gf.Integer("gridUnit", 0, 0, 255));
     }
 
@@ -257,7 +319,7 @@ private:
         if (f.Has("material")) d.Material.Assign(f.String("material", ""));
         d.Type = static_cast<uint8_t>(f.Integer("type", d.Type, 0, 255));
         d.Constant = f.Number("constant", d.Constant);
-        d.Height = f.Length("height", d.Height);
+        d.Height = f.Size("height", d.Height, "a height");
         return d;
     }
 
@@ -267,36 +329,29 @@ private:
         if (f.Has("bottom")) doc_.bottomDielectric = ReadDielectric(f["bottom"]);
     }
 
-    void ReadLayers(const Fields& f) {
+    void ReadLayers() {
         doc_.topDielectric = doc_.bottomDielectric = DefaultDielectric();
         for (THostLayer id = 1; id <= LastLayerId; ++id) doc_.Layer(id);
         for (THostLayer id : {33, 34, 35, 36, 37, 38, 55, 56, 57, 73, 74}) doc_.Layer(id).enabled = true;
         std::vector<THostLayer> stack;
-        std::vector<std::pair<Node, std::string>> planeNets;
-        if (f.Has("layers")) {
-            Node list = f.Array("layers");
-            for (size_t i = 0; i < list.value.size(); ++i) {
-                Node entry = list.At(i);
-                Fields e(entry, {"layer", "name", "enabled", "copper", "dielectric", "net"});
-                if (!e.Has("layer")) Fail(entry, "missing key \"layer\"");
-                THostLayer layer = ReadLayer(e["layer"]);
-                if (layer == MultiLayer) Fail(e["layer"], "MultiLayer is no layer of its own");
-                if (IsListed(layer))
-                    Fail(e["layer"], "layer " + LayerName(layer) + " is listed twice");
-                listed_.push_back(layer);
-                LayerState& s = doc_.Layer(layer);
-                s.name = e.String("name", s.name);
-                s.enabled = e.Flag("enabled", true);
-                s.copper = e.Length("copper", s.copper);
-                if (e.Has("dielectric")) s.dielectric = ReadDielectric(e["dielectric"]);
-                if (e.Has("net")) {
-                    if (!IsInternalPlane(layer)) Fail(e["net"], "only an internal plane has a net");
-                    planeNets.emplace_back(e["net"], e.String("net", ""));
-                    planeLayers_.push_back(layer);
-                }
-                if (IsElectricalLayer(layer)) stack.push_back(layer);
+        Elements("layers", [&](const Node& entry) {
+            Fields e(entry, {"layer", "name", "enabled", "copper", "dielectric", "net"});
+            if (!e.Has("layer")) Fail(entry, "missing key \"layer\"");
+            THostLayer layer = ReadLayer(e["layer"]);
+            if (layer == MultiLayer) Fail(e["layer"], "MultiLayer is no layer of its own");
+            if (IsListed(layer)) Fail(e["layer"], "layer " + LayerName(layer) + " is listed twice");
+            listed_.push_back(layer);
+            LayerState& s = doc_.Layer(layer);
+            s.name = e.String("name", s.name);
+            s.enabled = e.Flag("enabled", true);
+            s.copper = e.Size("copper", s.copper, "a copper thickness");
+            if (e.Has("dielectric")) s.dielectric = ReadDielectric(e["dielectric"]);
+            if (e.Has("net")) {
+                if (!IsInternalPlane(layer)) Fail(e["net"], "only an internal plane has a net");
+                pendingPlaneNets_.push_back({e["net"].path, e.String("net", ""), layer});
             }
-        }
+            if (IsElectricalLayer(layer)) stack.push_back(layer);
+        });
         if (stack.empty()) {
             stack = {TopLayer, BottomLayer};
             doc_.Layer(TopLayer).enabled = doc_.Layer(BottomLayer).enabled = true;
@@ -306,137 +361,137 @@ private:
             s.previous = i > 0 ? stack[i - 1] : 0;
             s.next = i + 1 < stack.size() ? stack[i + 1] : 0;
         }
-        pendingPlaneNets_ = std::move(planeNets);
     }
 
     bool IsListed(THostLayer layer) const { return std::find(listed_.begin(), listed_.end(), layer) != listed_.end(); }
     std::vector<THostLayer> listed_;
-    std::vector<THostLayer> planeLayers_;
-    std::vector<std::pair<Node, std::string>> pendingPlaneNets_;
+    struct PlaneNet {
+        std::string place;
+        std::string name;
+        THostLayer layer;
+    };
+    std::vector<PlaneNet> pendingPlaneNets_;
 
     void ResolvePlaneNets() {
-        for (size_t i = 0; i < pendingPlaneNets_.size(); ++i) {
-            const auto& [node, name] = pendingPlaneNets_[i];
-            NetByName(node, name);
-            doc_.Layer(planeLayers_[i]).netName = name;
+        for (const PlaneNet& p : pendingPlaneNets_) {
+            NetByName(p.place, p.name);
+            doc_.Layer(p.layer).netName = p.name;
         }
     }
 
-    void ReadLayerPairs(const Node& list) {
-        for (size_t i = 0; i < list.value.size(); ++i) {
-            Node entry = list.At(i);
-            Fields e(entry, {"low", "high"});
-            pcbapi::TLayerPairRecord pair;
-            for (const char* key : {"low", "high"}) {
-                if (!e.Has(key)) Fail(entry, "missing key " + Quote(key));
-                THostLayer layer = ReadLayer(e[key]);
-                const LayerState& s = doc_.Layer(layer);
-                bool inStack = s.previous != 0 || s.next != 0;
-                if (!inStack) Fail(e[key], "layer " + LayerName(layer) + " is not in the layer stack");
-                (std::string(key) == "low" ? pair.LowLayer : pair.HighLayer) = layer;
-            }
-            doc_.layerPairs.push_back(pair);
+    void ReadLayerPair(const Node& entry) {
+        Fields e(entry, {"low", "high"});
+        pcbapi::TLayerPairRecord pair;
+        for (const char* key : {"low", "high"}) {
+            if (!e.Has(key)) Fail(entry, "missing key " + Quote(key));
+            THostLayer layer = ReadLayer(e[key]);
+            const LayerState& s = doc_.Layer(layer);
+            bool inStack = s.previous != 0 || s.next != 0;
+            if (!inStack) Fail(e[key], "layer " + LayerName(layer) + " is not in the layer stack");
+            (std::string(key) == "low" ? pair.LowLayer : pair.HighLayer) = layer;
         }
+        doc_.layerPairs.push_back(pair);
     }
 
     // ---- board objects ----
 
-    THandle NetByName(const Node& n, const std::string& name) {
+    THandle NetByName(const std::string& place, const std::string& name) {
         auto it = nets_.find(name);
-        if (it == nets_.end()) Fail(n, "unknown net " + Quote(name));
+        if (it == nets_.end()) FailAt(place, "unknown net " + Quote(name));
         return it->second;
     }
 
-    void ReadBoardObjects(const Fields& f) {
-        if (f.Has("nets")) ReadNets(f.Array("nets"));
+    void ReadBoardObjects() {
+        Elements("nets", [&](const Node& entry) { ReadNet(entry); });
         ResolvePlaneNets();
-        std::vector<Object*> classes;
-        if (f.Has("classes")) classes = ReadClasses(f.Array("classes"));
-        static const json noRules = json::array();
-        Node rules = f.Has("rules") ? f.Array("rules") : Node{noRules, "rules"};
-        std::vector<Object*> ruleObjects = ReadRules(rules);
-        if (f.Has("components")) ReadComponents(f.Array("components"));
-        if (f.Has("objects")) ReadObjects(f.Array("objects"));
+        Elements("classes", [&](const Node& entry) { ReadClass(entry); });
+        Elements("rules", [&](const Node& entry) { ReadRule(entry); });
+        Elements("components", [&](const Node& entry) { ReadComponent(entry); });
+        Elements("objects", [&](const Node& entry) { ReadObject(entry); });
         ResolveReferences();
-        CheckClassMembers(f, classes);
-        CheckScopes(rules, ruleObjects);
+        CheckClassMembers();
+        CheckScopes();
     }
 
-    void ReadNets(const Node& list) {
-        for (size_t i = 0; i < list.value.size(); ++i) {
-            Node entry = list.At(i);
-            std::string name;
-            if (entry.value.is_string()) {
-                name = ReadString(entry);
-            } else {
-                Fields e(entry, {"name"});
-                if (!e.Has("name")) Fail(entry, "missing key \"name\"");
-                name = e.String("name", "");
-            }
-            if (nets_.count(name)) Fail(entry, "net " + Quote(name) + " is listed twice");
-            Object& net = New(KindNet);
-            net.netData->name = name;
-            nets_[name] = net.handle;
-            db_.Place(doc_, net);
-        }
-    }
-
-    std::vector<Object*> ReadClasses(const Node& list) {
-        std::vector<Object*> out;
-        for (size_t i = 0; i < list.value.size(); ++i) {
-            Node entry = list.At(i);
-            Fields e(entry, {"name", "memberKind", "superClass", "members"});
+    void ReadNet(const Node& entry) {
+        std::string name;
+        if (entry.value.is_string()) {
+            name = ReadString(entry);
+        } else {
+            Fields e(entry, {"name"});
             if (!e.Has("name")) Fail(entry, "missing key \"name\"");
-            Object& c = New(KindClass);
-            c.cls->name = e.String("name", "");
-            if (e.Has("memberKind"))
-                c.cls->memberKind = static_cast<uint8_t>(ReadCode(
-                    e["memberKind"], {{"net", 0}, {"component", 1}, {"fromTo", 2}, {"pad", 3}, {"layer", 4}}, 255,
-                    "member kind"));
-            c.cls->superClass = e.Flag("superClass", false) ? 1 : 0;
-            if (e.Has("members")) {
-                Node members = e.Array("members");
-                for (size_t m = 0; m < members.value.size(); ++m) c.cls->members.push_back(ReadString(members.At(m)));
-            }
-            db_.Place(doc_, c);
-            out.push_back(&c);
+            name = e.String("name", "");
         }
-        return out;
+        if (nets_.count(name)) Fail(entry, "net " + Quote(name) + " is listed twice");
+        Object& net = New(KindNet);
+        net.netData->name = name;
+        nets_[name] = net.handle;
+        db_.Place(doc_, net);
     }
 
-    void CheckClassMembers(const Fields& f, const std::vector<Object*>& classes) {
-        for (size_t i = 0; i < classes.size(); ++i) {
-            const ClassData& c = *classes[i]->cls;
-            if (c.memberKind > 1 || c.members.empty()) continue;
-            Node members = f["classes"].At(i).Key("members");
+    // Classes whose members name nets or components, checked once all are read.
+    struct ClassMembers {
+        const Object* cls;
+        std::string place;  // of the members
+    };
+    std::vector<ClassMembers> classMembers_;
+
+    void ReadClass(const Node& entry) {
+        Fields e(entry, {"name", "memberKind", "superClass", "members"});
+        if (!e.Has("name")) Fail(entry, "missing key \"name\"");
+        Object& c = New(KindClass);
+        c.cls->name = e.String("name", "");
+        if (e.Has("memberKind"))
+            c.cls->memberKind = static_cast<uint8_t>(ReadCode(
+                e["memberKind"], {{"net", 0}, {"component", 1}, {"fromTo", 2}, {"pad", 3}, {"layer", 4}}, 255,
+                "member kind"));
+        c.cls->superClass = e.Flag("superClass", false) ? 1 : 0;
+        if (e.Has("members")) {
+            Node members = e.Array("members");
+            for (size_t m = 0; m < members.value.size(); ++m) c.cls->members.push_back(ReadString(members.At(m)));
+            if (c.cls->memberKind <= 1) classMembers_.push_back({&c, members.path});
+        }
+        db_.Place(doc_, c);
+    }
+
+    void CheckClassMembers() {
+        for (const ClassMembers& cm : classMembers_) {
+            const ClassData& c = *cm.cls->cls;
             for (size_t m = 0; m < c.members.size(); ++m) {
                 const std::string& name = c.members[m];
-                if (c.memberKind == 0 && !nets_.count(name)) Fail(members.At(m), "unknown net " + Quote(name));
-                if (c.memberKind == 1 && !designators_.count(name))
-                    Fail(members.At(m), "unknown component " + Quote(name));
+                const std::string place = cm.place + "[" + std::to_string(m) + "]";
+                if (c.memberKind == 0 && !nets_.count(name)) FailAt(place, "unknown net " + Quote(name));
+                if (c.memberKind == 1 && !designators_.count(name)) FailAt(place, "unknown component " + Quote(name));
             }
         }
     }
 
-    std::vector<Object*> ReadRules(const Node& list) {
-        std::vector<Object*> out;
-        std::unordered_map<int, int> perKind;
-        for (size_t i = 0; i < list.value.size(); ++i) {
-            Node entry = list.At(i);
-            if (!entry.value.is_object()) WrongType(entry, "an object");
-            if (!entry.value.contains("kind")) Fail(entry, "missing key \"kind\"");
-            int kind = ReadCode(entry.Key("kind"),
-                                {{"clearance", 0}, {"width", 2}, {"length", 3}, {"routingVia", 11},
-                                 {"planeExpansion", 12}, {"solderMask", 13}, {"pasteMask", 14}, {"room", 22}},
-                                255, "rule kind");
-            Object& r = New(KindRule);
-            RuleData& d = *r.rule;
-            d.ruleKind = static_cast<uint8_t>(kind);
-            ReadRuleValues(entry, d, ++perKind[kind]);
-            db_.Place(doc_, r);
-            out.push_back(&r);
+    // Rules, with the places of their scopes, checked once all objects are read.
+    struct RuleScopes {
+        const Object* rule;
+        std::array<std::string, 2> places;
+    };
+    std::vector<RuleScopes> rules_;
+    std::unordered_map<int, int> rulesPerKind_;
+
+    void ReadRule(const Node& entry) {
+        if (!entry.value.is_object()) WrongType(entry, "an object");
+        if (!entry.value.contains("kind")) Fail(entry, "missing key \"kind\"");
+        int kind = ReadCode(entry.Key("kind"),
+                            {{"clearance", 0}, {"width", 2}, {"length", 3}, {"routingVia", 11},
+                             {"planeExpansion", 12}, {"solderMask", 13}, {"pasteMask", 14}, {"room", 22}},
+                            255, "rule kind");
+        Object& r = New(KindRule);
+        RuleData& d = *r.rule;
+        d.ruleKind = static_cast<uint8_t>(kind);
+        ReadRuleValues(entry, d, ++rulesPerKind_[kind]);
+        db_.Place(doc_, r);
+        RuleScopes scopes{&r, {}};
+        for (int s = 0; s < 2; ++s) {
+            const char* key = s == 0 ? "scope1" : "scope2";
+            scopes.places[s] = entry.value.contains(key) ? entry.Key(key).path : entry.path;
         }
-        return out;
+        rules_.push_back(std::move(scopes));
     }
 
     static const char* RuleKindName(int kind) {
@@ -485,20 +540,20 @@ private:
         }
         auto& v = d.values;
         switch (d.ruleKind) {
-        case 0: v[0] = f.Length("gap", 100000); break;
+        case 0: v[0] = f.Size("gap", 100000, "a clearance"); break;
         case 2:
-            v[0] = f.Length("min", 100000);
-            v[1] = f.Length("max", 100000);
-            v[2] = f.Length("preferred", 100000);
+            v[0] = f.Size("min", 100000, "a width");
+            v[1] = f.Size("max", 100000, "a width");
+            v[2] = f.Size("preferred", 100000, "a width");
             if (v[0] > v[1]) Fail(f.Self(), "minimum width exceeds the maximum");
             break;
         case 3:
-            v[0] = f.Length("max", 1000000000);
-            v[1] = f.Length("min", 0);
+            v[0] = f.Size("max", 1000000000, "a length");
+            v[1] = f.Size("min", 0, "a length");
             break;
         case 11:
-            v[0] = f.Length("hole", 280000);
-            v[1] = f.Length("diameter", 500000);
+            v[0] = f.Size("hole", 280000, "a hole");
+            v[1] = f.Size("diameter", 500000, "a diameter");
             d.style = static_cast<uint8_t>(f.Integer("style", 0, 0, 255));
             break;
         case 12: v[0] = f.Length("expansion", 200000); break;
@@ -517,33 +572,31 @@ private:
         }
     }
 
-    void CheckScopes(const Node& rules, const std::vector<Object*>& ruleObjects) {
-        for (size_t i = 0; i < ruleObjects.size(); ++i) {
-            const RuleData& d = *ruleObjects[i]->rule;
+    void CheckScopes() {
+        for (const RuleScopes& rs : rules_) {
+            const RuleData& d = *rs.rule->rule;
             for (int s = 0; s < 2; ++s) {
-                const char* key = s == 0 ? "scope1" : "scope2";
                 std::vector<ScopeReference> refs;
                 CollectScopeReferences(*(s == 0 ? d.parsed1 : d.parsed2), refs);
-                Node at = rules.value.at(i).contains(key) ? rules.At(i).Key(key) : rules.At(i);
-                for (const ScopeReference& r : refs) CheckReference(at, r);
+                for (const ScopeReference& r : refs) CheckReference(rs.places[s], r);
             }
         }
     }
 
-    void CheckReference(const Node& at, const ScopeReference& r) {
+    void CheckReference(const std::string& at, const ScopeReference& r) {
         switch (r.op) {
         case ScopeExpr::InNet:
-            if (!nets_.count(r.name)) Fail(at, "the scope names an unknown net " + Quote(r.name));
+            if (!nets_.count(r.name)) FailAt(at, "the scope names an unknown net " + Quote(r.name));
             break;
         case ScopeExpr::InComponent:
-            if (!designators_.count(r.name)) Fail(at, "the scope names an unknown component " + Quote(r.name));
+            if (!designators_.count(r.name)) FailAt(at, "the scope names an unknown component " + Quote(r.name));
             break;
         case ScopeExpr::InNetClass:
-            if (!FindClass(&doc_, r.name, 0)) Fail(at, "the scope names an unknown net class " + Quote(r.name));
+            if (!FindClass(&doc_, r.name, 0)) FailAt(at, "the scope names an unknown net class " + Quote(r.name));
             break;
         case ScopeExpr::InComponentClass:
             if (!FindClass(&doc_, r.name, 1))
-                Fail(at, "the scope names an unknown component class " + Quote(r.name));
+                FailAt(at, "the scope names an unknown component class " + Quote(r.name));
             break;
         default:
             break;
@@ -560,54 +613,51 @@ private:
         return t;
     }
 
-    void ReadComponents(const Node& list) {
-        for (size_t i = 0; i < list.value.size(); ++i) {
-            Node entry = list.At(i);
-            Fields f(entry, {"designator", "comment", "pattern", "x", "y", "rotation", "side", "nameOn", "commentOn",
-                             "designatorText", "commentText", "channelOffset", "componentKind", "sourceLinks",
-                             "model", "primitives"});
-            Object& c = New(KindComponent);
-            ComponentData& d = *c.comp;
-            std::string designator = f.String("designator", "");
-            d.pattern = f.String("pattern", "", 250);
-            d.rotation = NormalizeAngle(f.Number("rotation", 0));
-            bool bottom = f.Has("side") && ReadCode(f["side"], {{"top", 0}, {"bottom", 1}}, 1, "side") == 1;
-            d.nameOn = f.Flag("nameOn", true);
-            d.commentOn = f.Flag("commentOn", false);
-            d.channelOffset = static_cast<int32_t>(f.Integer("channelOffset", 0, INT32_MIN, INT32_MAX));
-            d.componentKind = static_cast<int32_t>(f.Integer("componentKind", 0, INT32_MIN, INT32_MAX));
-            if (f.Has("sourceLinks")) {
-                Node links = f.Array("sourceLinks");
-                if (links.value.size() > d.sourceLinks.size()) Fail(links, "more than 8 source links");
-                for (size_t l = 0; l < links.value.size(); ++l) d.sourceLinks[l] = ReadString(links.At(l));
-            }
-            d.model = f.String("model", "");
-            Node designatorProps = f.Has("designatorText") ? f["designatorText"] : entry;
-            Node commentProps = f.Has("commentText") ? f["commentText"] : entry;
-            Object& name = MakeText(f.Has("designatorText") ? &designatorProps : nullptr, designator, {});
-            Object& comment = MakeText(f.Has("commentText") ? &commentProps : nullptr, f.String("comment", ""), {});
-            d.nameText = name.handle;
-            d.commentText = comment.handle;
-            db_.Place(c, name);
-            db_.Place(c, comment);
-            if (f.Has("primitives")) {
-                Node prims = f.Array("primitives");
-                for (size_t p = 0; p < prims.value.size(); ++p) {
-                    Object& o = ReadPrimitive(prims.At(p), true);
-                    db_.Place(c, o);
-                }
-            }
-            // The primitives were read as the footprint is drawn; now place them.
-            Placement placed;
-            placed.position = {static_cast<double>(f.Length("x", 0)), static_cast<double>(f.Length("y", 0))};
-            placed.rotation = d.rotation;
-            placed.bottom = bottom;
-            c.p = placed.position;
-            c.layer = bottom ? BottomLayer : TopLayer;
-            CarryPrimitives(db_, c, Placement{}, placed);
-            db_.Place(doc_, c);
-            if (!designator.empty()) designators_.emplace(designator, c.handle);
+    void ReadComponent(const Node& entry) {
+        Fields f(entry, {"designator", "comment", "pattern", "x", "y", "rotation", "side", "nameOn", "commentOn",
+                         "designatorText", "commentText", "channelOffset", "componentKind", "sourceLinks",
+                         "model", "primitives"});
+        Object& c = New(KindComponent);
+        ComponentData& d = *c.comp;
+        std::string designator = f.String("designator", "");
+        d.pattern = f.String("pattern", "", 250);
+        d.rotation = NormalizeAngle(f.Number("rotation", 0));
+        bool bottom = f.Has("side") && ReadCode(f["side"], {{"top", 0}, {"bottom", 1}}, 1, "side") == 1;
+        d.nameOn = f.Flag("nameOn", true);
+        d.commentOn = f.Flag("commentOn", false);
+        d.channelOffset = static_cast<int32_t>(f.Integer("channelOffset", 0, INT32_MIN, INT32_MAX));
+        d.componentKind = static_cast<int32_t>(f.Integer("componentKind", 0, INT32_MIN, INT32_MAX));
+        if (f.Has("sourceLinks")) {
+            Node links = f.Array("sourceLinks");
+            if (links.value.size() > d.sourceLinks.size()) Fail(links, "more than 8 source links");
+            for (size_t l = 0; l < links.value.size(); ++l) d.sourceLinks[l] = ReadString(links.At(l));
         }
+        d.model = f.String("model", "");
+        Node designatorProps = f.Has("designatorText") ? f["designatorText"] : entry;
+        Node commentProps = f.Has("commentText") ? f["commentText"] : entry;
+        Object& name = MakeText(f.Has("designatorText") ? &designatorProps : nullptr, designator, {});
+        Object& comment = MakeText(f.Has("commentText") ? &commentProps : nullptr, f.String("comment", ""), {});
+        d.nameText = name.handle;
+        d.commentText = comment.handle;
+        db_.Place(c, name);
+        db_.Place(c, comment);
+        if (f.Has("primitives")) {
+            Node prims = f.Array("primitives");
+            for (size_t p = 0; p < prims.value.size(); ++p) {
+                Object& o = ReadPrimitive(prims.At(p), true);
+                db_.Place(c, o);
+            }
+        }
+        // The primitives were read as the footprint is drawn; now place them.
+        Placement placed;
+        placed.position = {static_cast<double>(f.Length("x", 0)), static_cast<double>(f.Length("y", 0))};
+        placed.rotation = d.rotation;
+        placed.bottom = bottom;
+        c.p = placed.position;
+        c.layer = bottom ? BottomLayer : TopLayer;
+        CarryPrimitives(db_, c, Placement{}, placed);
+        db_.Place(doc_, c);
+        if (!designator.empty()) designators_.emplace(designator, c.handle);
     }
 
     // ---- primitives ----
@@ -643,7 +693,7 @@ private:
     }
 
     void ReadNet(const Fields& f, Object& o) {
-        if (f.Has("net")) db_.SetNet(o, NetByName(f["net"], f.String("net", "")));
+        if (f.Has("net")) db_.SetNet(o, NetByName(f["net"].path, f.String("net", "")));
     }
 
     Point ReadPoint(const Fields& f, const char* xKey, const char* yKey, Point def = {}) {
@@ -656,7 +706,7 @@ private:
         Object& o = New(KindTrack);
         o.p = ReadPoint(f, "x1", "y1");
         o.track->p2 = ReadPoint(f, "x2", "y2");
-        o.track->width = f.Length("width", 100000);
+        o.track->width = f.Size("width", 100000, "a width");
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -666,10 +716,10 @@ private:
         Fields f(n, {"kind", "x", "y", "radius", "startAngle", "endAngle", "width", "layer", "net"});
         Object& o = New(KindArc);
         o.p = ReadPoint(f, "x", "y");
-        o.arc->radius = f.Length("radius", 500000);
+        o.arc->radius = f.Size("radius", 500000, "a radius");
         o.arc->start = f.Number("startAngle", 0);
         o.arc->end = f.Number("endAngle", 360);
-        o.arc->width = f.Length("width", 100000);
+        o.arc->width = f.Size("width", 100000, "a width");
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -725,7 +775,9 @@ private:
                                Value{"solderMask", &c.solderMask, CacheSolderMask},
                                Value{"pasteMask", &c.pasteMask, CachePasteMask}}) {
             if (!f.Has(v.key)) continue;
-            *v.target = f.Length(v.key, 0);
+            // Expansions may shrink; widths, gaps and clearances cannot be negative.
+            *v.target = v.bit & (CacheExpansion | CacheSolderMask | CachePasteMask) ? f.Length(v.key, 0)
+                                                                                   : f.Size(v.key, 0, "a width or gap");
             c.own |= v.bit;
         }
     }
@@ -772,10 +824,23 @@ private:
             d.stack = std::make_unique<std::array<PadShape, LayerTableSize>>();
             FillStack(d);
         }
+        CheckHole(f, d);
         ReadNet(f, o);
         if (f.Has("plane")) ReadCache(f["plane"], d.cache);
         if (f.Has("connectsTo")) d.planes = ReadConnections(f["connectsTo"]);
         return o;
+    }
+
+    // The hole must lie within the pad on every copper layer that has pad
+    // copper (a shape "none" or a size of 0 has none).
+    static void CheckHole(const Fields& f, const PadData& d) {
+        if (d.hole == 0) return;
+        const auto fits = [&](const PadShape& s) {
+            return s.shape == 0 || s.x == 0 || s.y == 0 || d.hole <= std::min(s.x, s.y);
+        };
+        bool fit = fits(d.top) && fits(d.mid) && fits(d.bottom);
+        for (THostLayer l = TopLayer; d.stack && l <= BottomLayer; ++l) fit = fit && fits((*d.stack)[l]);
+        if (!fit) Fail(f.Where("hole"), "the hole is larger than the pad");
     }
 
     static void FillStack(PadData& d) {
@@ -822,6 +887,9 @@ private:
                 auto layer = LayerFromName(it.key());
                 if (!layer || *layer < 1 || *layer > 32) Fail(entry, "unknown signal layer " + Quote(it.key()));
                 d.sizes[*layer] = ReadLength(entry);
+                // 0 stands for the via's own size.
+                if (d.sizes[*layer] != 0 && (d.sizes[*layer] < 0 || d.sizes[*layer] < d.hole))
+                    Fail(entry, "a via's size on a layer must be 0 (its own size) or at least its hole");
             }
         }
         ReadNet(f, o);
@@ -838,8 +906,8 @@ private:
         TextData& d = *o.text;
         if (withText) d.text = f.String("text", "");
         o.p = ReadPoint(f, "x", "y", o.p);
-        d.size = f.Length("height", d.size);
-        d.width = f.Length("width", d.width);
+        d.size = f.Size("height", d.size, "a text height");
+        d.width = f.Size("width", d.width, "a stroke width");
         if (f.Has("font")) {
             int font = ReadCode(f["font"], {{"default", 1}, {"sansSerif", 2}, {"serif", 3}, {"trueType", 0}}, 3, "font");
             if (font == 0)
@@ -875,8 +943,6 @@ private:
     std::vector<Segment> ReadOutline(const Node& n) {
         if (!n.value.is_array()) WrongType(n, "an array of segments");
         if (n.value.size() < 3) Fail(n, "an outline needs at least 3 segments");
-        if (n.value.size() > static_cast<size_t>(pcbapi::MaxOutlineSegments))
-            Fail(n, "an outline holds at most " + std::to_string(pcbapi::MaxOutlineSegments) + " segments");
         std::vector<Segment> out;
         for (size_t i = 0; i < n.value.size(); ++i) {
             Node s = n.At(i);
@@ -889,7 +955,7 @@ private:
                 seg.kind = 1;
                 seg.v = ReadPoint(f, "x", "y");
                 seg.c = ReadPoint(f, "cx", "cy");
-                seg.radius = f.Length("radius", 0);
+                seg.radius = f.Size("radius", 0, "a radius");
                 seg.angle1 = f.Number("startAngle", 0);
                 seg.angle2 = f.Number("endAngle", 0);
             }
@@ -924,12 +990,12 @@ private:
             if (f.Has("hatch"))
                 d.hatch = static_cast<uint8_t>(ReadCode(
                     f["hatch"], {{"90", 0}, {"45", 1}, {"vertical", 2}, {"horizontal", 3}, {"solid", 5}}, 255, "hatch style"));
-            d.grid = f.Length("grid", d.grid);
-            d.trackWidth = f.Length("trackWidth", d.trackWidth);
+            d.grid = f.Size("grid", d.grid, "a grid");
+            d.trackWidth = f.Size("trackWidth", d.trackWidth, "a width");
             d.removeDead = f.Flag("removeDead", false);
         }
         if (kind == KindRegion) d.regionKind = static_cast<uint8_t>(f.Integer("regionKind", 0, 0, 2));
-        if (kind == KindComponentBody) d.height = f.Length("height", 0);
+        if (kind == KindComponentBody) d.height = f.Size("height", 0, "a height");
         if (kind != KindComponentBody && kind != KindBoardOutline) ReadNet(f, o);
         return o;
     }
@@ -974,7 +1040,9 @@ private:
         std::string kind = n.value.contains("kind") && n.value.at("kind").is_string() ? n.value.at("kind").get<std::string>() : "";
         if (kind != "track" && kind != "arc" && kind != "text") {
             if (!n.value.contains("kind")) Fail(n, "missing key \"kind\"");
-            Fail(n.Key("kind"), "a drawing holds tracks, arcs and texts, not " + n.value.at("kind").dump());
+            const json& k = n.value.at("kind");
+            Fail(n.Key("kind"), "a drawing holds tracks, arcs and texts, not " +
+                                    (k.is_string() ? Quote(k.get<std::string>()) : std::string(TypeName(k))));
         }
         Object& o = ReadPrimitive(n, false);
         if (!n.value.contains("layer")) o.layer = layer;
@@ -990,9 +1058,9 @@ private:
                                                     {"linearDiameter", 9}, {"radialDiameter", 10}},
                                                    10, "dimension type"));
         if (d.type == 0) Fail(f.Where("type"), "dimension type 0 is out of range (1 to 10)");
-        d.lineWidth = f.Length("lineWidth", d.lineWidth);
-        d.textHeight = f.Length("textHeight", d.textHeight);
-        d.textWidth = f.Length("textWidth", d.textWidth);
+        d.lineWidth = f.Size("lineWidth", d.lineWidth, "a width");
+        d.textHeight = f.Size("textHeight", d.textHeight, "a text height");
+        d.textWidth = f.Size("textWidth", d.textWidth, "a stroke width");
         d.textFormat = f.String("textFormat", d.textFormat);
         if (f.Has("unit"))
             d.unitCode = static_cast<uint8_t>(
@@ -1006,10 +1074,10 @@ private:
             for (size_t i = 0; i < values.value.size(); ++i) d.values[i] = ReadLength(values.At(i));
         }
         d.ext.DimensionType = d.type;
-        d.ext.ArrowSize = f.Length("arrowSize", 600000);
-        d.ext.ArrowLineWidth = f.Length("arrowLineWidth", 100000);
+        d.ext.ArrowSize = f.Size("arrowSize", 600000, "an arrow size");
+        d.ext.ArrowLineWidth = f.Size("arrowLineWidth", 100000, "a width");
         d.ext.ExtensionOffset = f.Length("extensionOffset", 100000);
-        d.ext.ExtensionLineWidth = f.Length("extensionLineWidth", 100000);
+        d.ext.ExtensionLineWidth = f.Size("extensionLineWidth", 100000, "a width");
         d.ext.TextGap = f.Length("textGap", 100000);
         if (f.Has("references")) {
             Node refs = f.Array("references");
@@ -1019,7 +1087,7 @@ private:
                 DimensionReference ref;
                 ref.point = ReadPoint(rf, "x", "y");
                 if (rf.Has("object"))
-                    references_.push_back({rf["object"], &o, d.references.size(), rf.Integer("object", 0, 0, INT32_MAX)});
+                    references_.push_back({rf["object"].path, &o, d.references.size(), rf.Integer("object", 0, 0, INT32_MAX)});
                 d.references.push_back(ref);
             }
         }
@@ -1033,57 +1101,50 @@ private:
         }
     }
 
-    void ReadObjects(const Node& list) {
-        bool outline = false;
-        for (size_t i = 0; i < list.value.size(); ++i) {
-            Node entry = list.At(i);
-            Object& o = ReadPrimitive(entry, false);
-            if (o.kind == KindBoardOutline) {
-                if (outline) Fail(entry.Key("kind"), "a board has one outline");
-                outline = true;
-            }
-            db_.Place(doc_, o);
-            topObjects_.push_back(o.handle);
+    void ReadObject(const Node& entry) {
+        Object& o = ReadPrimitive(entry, false);
+        if (o.kind == KindBoardOutline) {
+            if (hasOutline_) Fail(entry.Key("kind"), "a board has one outline");
+            hasOutline_ = true;
         }
+        db_.Place(doc_, o);
+        topObjects_.push_back(o.handle);
     }
 
     void ResolveReferences() {
         for (const PendingReference& r : references_) {
             if (r.object >= static_cast<int64_t>(topObjects_.size()))
-                Fail(r.node, "no object " + std::to_string(r.object) + " in \"objects\"");
+                FailAt(r.place, "no object " + std::to_string(r.object) + " in \"objects\"");
             THandle target = topObjects_[static_cast<size_t>(r.object)];
-            if (target == r.dimension->handle) Fail(r.node, "a dimension cannot refer to itself");
+            if (target == r.dimension->handle) FailAt(r.place, "a dimension cannot refer to itself");
             r.dimension->dim->references[r.index].object = target;
         }
     }
 
     // ---- libraries ----
 
-    void ReadFootprints(const Fields& f) {
-        std::vector<std::string> names;
-        if (f.Has("footprints")) {
-            Node list = f.Array("footprints");
-            for (size_t i = 0; i < list.value.size(); ++i) {
-                Node entry = list.At(i);
-                Fields e(entry, {"name", "primitives"});
-                if (!e.Has("name")) Fail(entry, "missing key \"name\"");
-                auto content = std::make_unique<Content>();
-                content->document = &doc_;
-                content->footprintName = e.String("name", "", 250);
-                doc_.contents.push_back(std::move(content));
-                if (e.Has("primitives")) ReadFootprintPrimitives(e.Array("primitives"), *doc_.contents.back());
-            }
-        }
+    void ReadFootprints() {
+        Elements("footprints", [&](const Node& entry) {
+            Fields e(entry, {"name", "primitives"});
+            if (!e.Has("name")) Fail(entry, "missing key \"name\"");
+            auto content = std::make_unique<Content>();
+            content->document = &doc_;
+            content->footprintName = e.String("name", "", 250);
+            doc_.contents.push_back(std::move(content));
+            if (e.Has("primitives")) ReadFootprintPrimitives(e.Array("primitives"), *doc_.contents.back());
+        });
         if (doc_.contents.empty()) {
             doc_.contents.push_back(std::make_unique<Content>());
             doc_.contents.back()->document = &doc_;
             doc_.contents.back()->footprintName = "PCBCOMPONENT_1";
         }
-        if (f.Has("currentFootprint")) {
-            std::string name = f.String("currentFootprint", "");
+        if (Has("currentFootprint")) {
+            json value;
+            const Node current = Value("currentFootprint", value);
+            std::string name = ReadString(current);
             auto it = std::find_if(doc_.contents.begin(), doc_.contents.end(),
                                    [&](const auto& c) { return c->footprintName == name; });
-            if (it == doc_.contents.end()) Fail(f["currentFootprint"], "no footprint " + Quote(name));
+            if (it == doc_.contents.end()) Fail(current, "no footprint " + Quote(name));
             doc_.current = static_cast<size_t>(it - doc_.contents.begin());
         }
     }
@@ -1100,103 +1161,31 @@ private:
     }
 };
 
-std::string Location(const std::string& text, size_t byte) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(column);
-}
-
-// The parser's own words, without its exception prefix and position.
-std::string ParserWords(const std::string& what) {
-    std::string s = what;
-    size_t colon = s.find(": ");
-    if (s.rfind("[json.exception", 0) == 0 && colon != std::string::npos) s = s.substr(colon + 2);
-    return s;
-}
-
-// Finds a key given twice in one object, which the parser would silently
-// resolve in favour of the last: the first value would be lost.
-class DuplicateKeys {
-public:
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            CountElement();
-            frames_.push_back({event == json::parse_event_t::array_start, -1, {}, {}});
-            break;
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            if (!frames_.empty()) frames_.pop_back();
-            break;
-        case json::parse_event_t::key: {
-            Frame& f = frames_.back();
-            f.key = parsed.get<std::string>();
-            if (!f.keys.insert(f.key).second) throw LoadError{Path() + ": the key \"" + f.key + "\" is given twice"};
-            break;
-        }
-        case json::parse_event_t::value:
-            CountElement();
-            break;
-        }
-        return true;
-    }
-
-private:
-    struct Frame {
-        bool array;
-        long index;
-        std::set<std::string> keys;
-        std::string key;
-    };
-    std::vector<Frame> frames_;
-
-    void CountElement() {
-        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
-    }
-
-    std::string Path() const {
-        std::string path;
-        for (const Frame& f : frames_) {
-            if (f.array)
-                path += "[" + std::to_string(f.index) + "]";
-            else
-                path += (path.empty() ? "" : ".") + f.key;
-        }
-        return path.empty() ? "(top)" : path;
-    }
-};
-
 }  // namespace
 
-Document* LoadDocumentText(Database& db, const std::string& path, const std::string& text, std::string& error) {
-    json root;
+namespace {
+
+Document* Load(Database& db, const std::string& path, ByteReader& reader, std::string& error) {
+    DocumentOutline outline;
     try {
-        root = json::parse(text, DuplicateKeys());
-    } catch (const json::parse_error& e) {
-        size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        error = path + ":" + Location(text, byte) + ": malformed JSON: " + ParserWords(e.what());
-        return nullptr;
-    } catch (const LoadError& e) {
-        error = path + ": " + e.message;
+        outline = CheckDescription(reader);
+    } catch (const JsonError& e) {
+        error = e.Message(path);
         return nullptr;
     }
     auto doc = std::make_unique<Document>();
     doc->sourcePath = path;
     doc->fileName = path;
-    Loader loader(db, *doc);
+    Loader loader(db, *doc, reader, outline);
     try {
-        loader.Load(root);
+        loader.Load();
     } catch (const LoadError& e) {
         loader.DiscardObjects();
         error = path + ": " + e.message;
+        return nullptr;
+    } catch (const JsonError& e) {
+        loader.DiscardObjects();
+        error = e.Message(path);
         return nullptr;
     } catch (const std::exception& e) {
         loader.DiscardObjects();
@@ -1206,19 +1195,21 @@ Document* LoadDocumentText(Database& db, const std::string& path, const std::str
     return &db.AddDocument(std::move(doc));
 }
 
+}  // namespace
+
+Document* LoadDocumentText(Database& db, const std::string& path, const std::string& text, std::string& error) {
+    ByteReader reader(text);
+    return Load(db, path, reader, error);
+}
+
 Document* LoadDocument(Database& db, const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file";
+    std::string reason;
+    std::unique_ptr<ByteReader> reader = ByteReader::Open(path, reason);
+    if (!reader) {
+        error = path + ": " + reason;
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read the file";
-        return nullptr;
-    }
-    return LoadDocumentText(db, path, text.str(), error);
+    return Load(db, path, *reader, error);
 }
 
 }  // namespace hostpcb

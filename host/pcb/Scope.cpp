@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Shown.h"
+
 namespace hostpcb {
 
 // What the rule look-ups of one document need, built from its rules and
@@ -89,7 +91,7 @@ public:
         ScopeParse result;
         auto expr = Expression();
         SkipSpace();
-        if (expr && pos_ < text_.size()) Fail("unexpected \"" + std::string(text_.substr(pos_, 1)) + "\"");
+        if (expr && pos_ < text_.size()) Fail("unexpected " + Quoted(FirstCharacter(text_.substr(pos_))));
         if (!error_.empty()) {
             result.error = error_;
             return result;
@@ -183,7 +185,7 @@ private:
     Ptr Test() {
         std::string_view word = PeekWord();
         if (word.empty()) {
-            Fail(pos_ < text_.size() ? "unexpected \"" + std::string(text_.substr(pos_, 1)) + "\""
+            Fail(pos_ < text_.size() ? "unexpected " + Quoted(FirstCharacter(text_.substr(pos_)))
                                      : std::string("missing test"));
             return nullptr;
         }
@@ -220,7 +222,7 @@ private:
                     auto layer = LayerFromName(e->name);
                     if (!layer) {
                         pos_ = nameAt;
-                        Fail("unknown layer \"" + e->name + "\"");
+                        Fail("unknown layer " + Quoted(e->name));
                         return nullptr;
                     }
                     e->layer = *layer;
@@ -228,7 +230,7 @@ private:
                 return e;
             }
         }
-        Fail("unknown test \"" + std::string(word) + "\"");
+        Fail("unknown test " + Quoted(word));
         return nullptr;
     }
 

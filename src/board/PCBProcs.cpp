@@ -15,13 +15,6 @@ namespace {
 
 using pcbapi::TCoord;
 
-TCoord ClampToCoord(double value) {
-    if (std::isnan(value)) return 0;
-    if (value <= std::numeric_limits<TCoord>::min()) return std::numeric_limits<TCoord>::min();
-    if (value >= std::numeric_limits<TCoord>::max()) return std::numeric_limits<TCoord>::max();
-    return static_cast<TCoord>(value);
-}
-
 // Rounds the fraction of `value` to the given power of ten. The product is
 // formed with at least a 64-bit significand, so that a fraction whose binary
 // value lies just above a half rounds up as its exact value says.
@@ -85,6 +78,22 @@ std::string LengthText(double value, int decimals, bool imperial) {
 }
 
 }  // namespace
+
+TCoord ClampToCoord(double value) {
+    if (std::isnan(value)) return 0;
+    if (value <= std::numeric_limits<TCoord>::min()) return std::numeric_limits<TCoord>::min();
+    if (value >= std::numeric_limits<TCoord>::max()) return std::numeric_limits<TCoord>::max();
+    return static_cast<TCoord>(value);
+}
+
+TCoord ClampToCoord(int64_t value) {
+    return static_cast<TCoord>(
+        std::clamp<int64_t>(value, std::numeric_limits<TCoord>::min(), std::numeric_limits<TCoord>::max()));
+}
+
+// |b| may be up to 2^32 (a difference of two host lengths): the sum fits
+// in 64 bits.
+TCoord SaturatedSum(TCoord a, int64_t b) { return ClampToCoord(int64_t{a} + b); }
 
 TCoord MilsToCoord(double mils) { return ClampToCoord(std::nearbyint(mils * 10000.0)); }
 

@@ -21,6 +21,16 @@ constexpr pcbapi::TCoord LibraryWorkspaceOffset = 500000000;
 // the range of a host length.
 pcbapi::TCoord MilsToCoord(double mils);
 
+// A host length from wider arithmetic. Lengths at the host's limits overflow
+// 32 bits in sums, differences and negations, so such results are formed in
+// 64 bits or in double precision and then brought back to the nearest length
+// the host can hold (NaN counts as 0): a written size never turns negative by
+// wrapping around.
+pcbapi::TCoord ClampToCoord(double value);
+pcbapi::TCoord ClampToCoord(int64_t value);
+// a + b and a - b limited to the range of a host length.
+pcbapi::TCoord SaturatedSum(pcbapi::TCoord a, int64_t b);
+
 double DegToRad(double degrees);
 
 // The length in mil rounded to 3 decimals, in millimetres rounded to 5;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/PCBProcs.h"
+
 namespace pcb {
 namespace {
 
@@ -36,9 +38,11 @@ pcbapi::TRect TPCBObject::GetBoundingRectangle() const {
     return rect;
 }
 
+// A move never wraps a coordinate around: one that would leave the host's
+// range stops at its edge.
 void TPCBObject::MoveBy(TCoord dx, TCoord dy) {
-    Common_->X += dx;
-    Common_->Y += dy;
+    Common_->X = SaturatedSum(Common_->X, dx);
+    Common_->Y = SaturatedSum(Common_->Y, dy);
 }
 
 bool TPCBObject::ImportFromUser() const { return PcbApi_QueryObjectImport_FromUser(Handle_) == 0; }
@@ -80,14 +84,14 @@ TCoord TPCBObject::Y2OnLayer(TLayerId layer) const { return layer == Layer() ? Y
 
 void TPcbTrack::MoveBy(TCoord dx, TCoord dy) {
     TPCBObject::MoveBy(dx, dy);
-    Rec.X2 += dx;
-    Rec.Y2 += dy;
+    Rec.X2 = SaturatedSum(Rec.X2, dx);
+    Rec.Y2 = SaturatedSum(Rec.Y2, dy);
 }
 
 void TPcbFill::MoveBy(TCoord dx, TCoord dy) {
     TPCBObject::MoveBy(dx, dy);
-    Rec.X2 += dx;
-    Rec.Y2 += dy;
+    Rec.X2 = SaturatedSum(Rec.X2, dx);
+    Rec.Y2 = SaturatedSum(Rec.Y2, dy);
 }
 
 int32_t TPcbVia::ReadWrite(uint8_t mode) {
@@ -176,11 +180,11 @@ TCoord TPcbPad::WidthOnLayer(TLayerId layer) const { return std::min(XSizeOnLaye
 void TPcbPad::EndCentre(TLayerId layer, int side, TCoord& x, TCoord& y) const {
     const TCoord xSize = XSizeOnLayer(layer), ySize = YSizeOnLayer(layer);
     // Half the distance between the centres of the two rounded ends.
-    const double half = std::abs(xSize - ySize) / 2.0;
+    const double half = std::abs(int64_t{xSize} - int64_t{ySize}) / 2.0;
     double angle = Rotation() * 0.017453292519943295769;
     if (ySize > xSize) angle += 1.5707963267948966;
-    x = static_cast<TCoord>(std::nearbyint(X() + side * half * std::cos(angle)));
-    y = static_cast<TCoord>(std::nearbyint(Y() + side * half * std::sin(angle)));
+    x = ClampToCoord(std::nearbyint(X() + side * half * std::cos(angle)));
+    y = ClampToCoord(std::nearbyint(Y() + side * half * std::sin(angle)));
 }
 
 TCoord TPcbPad::XOnLayer(TLayerId layer) const {

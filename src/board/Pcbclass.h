@@ -510,10 +510,12 @@ public:
 };
 
 // An outline of at most MaxOutlineSegments segments: the host's record holds
-// no more, so a longer outline arrives cut to that many.
+// no more, so a longer outline arrives cut to that many; its count tells the
+// whole length.
 template <typename TRecord, auto Query>
 class TPcbOutlineObject : public TPcbRecordObject<TRecord, Query, TPcbGroupObject> {
 public:
+    int32_t HostSegmentCount() const { return this->Rec.SegmentCount < 0 ? 0 : this->Rec.SegmentCount; }
     int32_t SegmentCount() const {
         const int32_t count = this->Rec.SegmentCount;
         return count < 0 ? 0 : (count > pcbapi::MaxOutlineSegments ? pcbapi::MaxOutlineSegments : count);

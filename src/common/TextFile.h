@@ -1,8 +1,12 @@
 // Line-oriented 8-bit text output files with CR LF line ends.
 //
 // Lines are written without checking each write. All text files of the
-// library share one pending I/O error: a failing open, write or close sets it,
-// and reading it with IOResult clears it.
+// library share one pending I/O error: a failing open, write, flush or close
+// sets it, and reading it with IOResult clears it.
+//
+// Each file also remembers for itself whether anything went wrong since it
+// was opened, so that a file is put in place of an older one only when it is
+// complete: Close reports it, whatever happened to the shared error meanwhile.
 #pragma once
 
 #include <cstdio>
@@ -23,10 +27,15 @@ public:
     bool IsOpen() const { return File != nullptr; }
     void WriteLine(std::string_view line);
     void Flush();
-    void Close();
+    // Flushes the file to disk and closes it. True when the file is complete:
+    // it was opened, and every write, flush and the close succeeded.
+    bool Close();
 
 private:
+    void Fail();
+
     std::FILE* File = nullptr;
+    bool Failed = false;
 };
 
 // The pending I/O error, cleared by reading it: true when one was pending.

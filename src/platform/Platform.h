@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -32,6 +33,15 @@ bool ForceDirectories(const std::string& path);
 // target first and then replaces the target in one step. On failure `target`
 // is unchanged and `source` is left where it was.
 bool ReplaceFileWith(const std::string& source, const std::string& target);
+
+// True when ReplaceFileWith could put a new file in place of `target`,
+// found without touching it: it is a plain file or does not exist, nothing
+// keeps it from being replaced, and a new file can be made beside it.
+bool CanReplaceFile(const std::string& target);
+
+// Hands what was written to an open file over to the disk (after flushing
+// the stream's buffer); false when the system reports an error.
+bool SyncFile(std::FILE* file);
 
 // True when the two names refer to the same file name, compared without
 // regard to case.

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "common/Strings.h"
+#include "platform/FileFaults.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -67,11 +68,16 @@ bool ForceDirectories(const std::string& path) {
     return DirectoryExists(path);
 }
 
+// The directory a file name lies in, ending in '/'.
+static std::string DirectoryOf(const std::string& fileName) {
+    const size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string("./") : fileName.substr(0, slash + 1);
+}
+
 // Copies `source` to a new file beside `target`, flushed to disk; returns its
 // name, empty on failure (nothing left behind).
 static std::string CopyBeside(const std::string& source, const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
+    const std::string dir = DirectoryOf(target);
     std::string copy = CreateUniqueTempFile(dir, "~mv");
     if (copy.empty()) return {};
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -103,18 +109,43 @@ static std::string CopyBeside(const std::string& source, const std::string& targ
     return copy;
 }
 
+// A rename is on disk only once its directory is; a directory that cannot be
+// synced (some file systems refuse) leaves the rename to the system.
+static void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 bool ReplaceFileWith(const std::string& source, const std::string& target) {
-    if (::rename(source.c_str(), target.c_str()) == 0) return true;
-    if (errno != EXDEV) return false;
-    const std::string copy = CopyBeside(source, target);
-    if (copy.empty()) return false;
-    if (::rename(copy.c_str(), target.c_str()) != 0) {
-        ::unlink(copy.c_str());
-        return false;
+    if (FileOperationFails()) return false;
+    if (::rename(source.c_str(), target.c_str()) != 0) {
+        if (errno != EXDEV) return false;
+        const std::string copy = CopyBeside(source, target);
+        if (copy.empty()) return false;
+        if (::rename(copy.c_str(), target.c_str()) != 0) {
+            ::unlink(copy.c_str());
+            return false;
+        }
+        ::unlink(source.c_str());
     }
-    ::unlink(source.c_str());
+    SyncDirectory(DirectoryOf(target));
     return true;
 }
+
+// rename() replaces a plain file whatever its own permissions, so the
+// directory decides: a file must be creatable there.
+bool CanReplaceFile(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    const std::string probe = CreateUniqueTempFile(DirectoryOf(target), "~ox");
+    if (probe.empty()) return false;
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool SyncFile(std::FILE* file) { return file && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
 
 bool SameFileName(const std::string& a, const std::string& b) { return common::SameText(a, b); }
 

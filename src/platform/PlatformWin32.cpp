@@ -6,9 +6,12 @@
 // them for its own functions.
 #undef DeleteFile
 
+#include <io.h>
+
 #include <cstdio>
 
 #include "common/Strings.h"
+#include "platform/FileFaults.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -67,11 +70,16 @@ bool ForceDirectories(const std::string& path) {
     return DirectoryExists(dir);
 }
 
+// The directory a file name lies in, ending in a path delimiter.
+static std::string DirectoryOf(const std::string& fileName) {
+    const size_t cut = fileName.find_last_of("\\/");
+    return cut == std::string::npos ? std::string(".\\") : fileName.substr(0, cut + 1);
+}
+
 // Copies `source` to a new file beside `target`, written through to disk;
 // returns its name, empty on failure (nothing left behind).
 static std::string CopyBeside(const std::string& source, const std::string& target) {
-    const size_t cut = target.find_last_of("\\/");
-    const std::string dir = cut == std::string::npos ? std::string(".\\") : target.substr(0, cut + 1);
+    const std::string dir = DirectoryOf(target);
     const std::string copy = CreateUniqueTempFile(dir, "~mv");
     if (copy.empty()) return {};
     HANDLE in = ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -98,6 +106,7 @@ static std::string CopyBeside(const std::string& source, const std::string& targ
 }
 
 bool ReplaceFileWith(const std::string& source, const std::string& target) {
+    if (FileOperationFails()) return false;
     if (::MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
     const std::string copy = CopyBeside(source, target);
@@ -108,6 +117,30 @@ bool ReplaceFileWith(const std::string& source, const std::string& target) {
     }
     ::DeleteFileA(source.c_str());
     return true;
+}
+
+// A read-only file, or one that another program holds open without sharing
+// it for writing, cannot be replaced; opening it for writing, without
+// truncating, finds out and leaves its content as it is.
+bool CanReplaceFile(const std::string& target) {
+    const DWORD attributes = Attributes(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
+        HANDLE file = ::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        ::CloseHandle(file);
+    }
+    const std::string probe = CreateUniqueTempFile(DirectoryOf(target), "~ox");
+    if (probe.empty()) return false;
+    ::DeleteFileA(probe.c_str());
+    return true;
+}
+
+bool SyncFile(std::FILE* file) {
+    if (!file || std::fflush(file) != 0) return false;
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle) != 0;
 }
 
 bool SameFileName(const std::string& a, const std::string& b) { return common::SameText(a, b); }

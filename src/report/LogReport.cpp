@@ -68,13 +68,42 @@ void LogWarning(const std::string& message) {
     Log().WarningLogged = true;
 }
 
-void EndLog() {
-    TLogState& log = Log();
+bool CloseLog() {
     LogLine(" ");
     LogLine("EndLog");
-    log.File.Close();
+    return Log().File.Close();
+}
+
+// A lock of another user refuses the move without an output error; only a
+// move that failed sets one. An error pending from before stays pending.
+bool PlaceLog() {
+    TLogState& log = Log();
+    const bool pendingBefore = common::IOResult();
     shell::MoveTempToTarget(log.LogTempName, log.ReportFileName);
     log.LogTempName = log.ReportFileName;
+    const bool moveFailed = common::IOResult();
+    if (pendingBefore || moveFailed) common::SetIOError();
+    return !moveFailed;
+}
+
+void DiscardLog() {
+    TLogState& log = Log();
+    log.File.Close();
+    if (!platform::SameFileName(log.LogTempName, log.ReportFileName) && platform::FileExists(log.LogTempName))
+        platform::DeleteFile(log.LogTempName);
+    log.LogTempName = log.ReportFileName;
+}
+
+void EndLog() {
+    if (CloseLog())
+        PlaceLog();
+    else
+        DiscardLog();
+    ShowStatus();
+}
+
+void ShowStatus() {
+    TLogState& log = Log();
     if (!log.ErrorLogged && !log.WarningLogged) return;
 
     TTranslationStatus dialog;

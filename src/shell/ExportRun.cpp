@@ -1,5 +1,6 @@
 #include "shell/ExportRun.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "board/PcbApiBinding.h"
@@ -56,21 +57,65 @@ bool TargetDirectoryReady(const std::string& directory) {
     return true;
 }
 
-// Replaces the target by an empty file before the translation starts, which
-// proves it can be replaced. False when no temporary file could be opened.
-bool ProveTargetReplaceable(const std::string& targetFileName) {
+// The name as a message can show it: control characters as [0xNN].
+std::string PrintableName(const std::string& name) {
+    std::string text;
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x20 || code == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "[0x%02X]", code);
+            text += hex;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// The target name goes into the file's first line exactly as received, and
+// the file is written under exactly that name. A name for which either cannot
+// be done is refused before anything is written, rather than shortened or
+// broken: more than 255 characters (the host's file names hold no more, and a
+// cut name could be another file), a double quote or a control character
+// (they would end or split the quoted name; Windows allows neither in a file
+// name), or a trailing backslash (it would escape the closing quote, and on
+// Windows names a directory). Empty text when the name is fine.
+std::string TargetNameFault(const std::string& name) {
+    if (name.size() > common::MaxShortString)
+        return "Unable to Export - the file name has " + std::to_string(name.size()) +
+               " characters, at most 255 can be written: " + PrintableName(name);
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '"' || code < 0x20 || code == 0x7F)
+            return "Unable to Export - a file name cannot hold a double quote or a control character: " +
+                   PrintableName(name);
+    }
+    if (!name.empty() && name.back() == '\\')
+        return "Unable to Export - a file name cannot end in a backslash: " + PrintableName(name);
+    return {};
+}
+
+// Before the translation starts, proves that its result can take the
+// target's place, leaving the target itself untouched: a temporary file can
+// be opened for writing, and the target can be replaced (or another user's
+// lock holds it, which the notice reports). A target that cannot be replaced
+// gets the box its failed replacement would get at the end, now, before the
+// board is changed for nothing. False ends the run.
+bool ReadyToReplaceTarget(const std::string& targetFileName) {
     const std::string tempFileName = MakeTempFileName();
     common::TTextFile proof;
     proof.Rewrite(tempFileName);
-    const bool opened = !common::IOResult();
-    proof.Close();
+    const bool opened = proof.Close();
     common::IOResult();
+    if (!tempFileName.empty()) platform::DeleteFile(tempFileName);
     if (!opened) {
         ShowErrorBox("Unable to open file for writing");
         return false;
     }
-    MoveTempToTarget(tempFileName, targetFileName);
-    return true;
+    if (ProveTargetReplaceable(targetFileName)) return true;
+    ShowErrorBox("File Error - Failed to Export " + targetFileName);
+    return false;
 }
 
 }  // namespace
@@ -78,10 +123,14 @@ bool ProveTargetReplaceable(const std::string& targetFileName) {
 bool ExportFileFromPcb(const std::string& targetFileName, const std::string& description) {
     const bool result = RecognisedPcbFormat(description);
     if (!result) return result;
+    if (const std::string fault = TargetNameFault(targetFileName); !fault.empty()) {
+        ShowErrorBox(fault);
+        return result;
+    }
     if (!TargetDirectoryReady(ExtractFilePath(targetFileName))) return result;
 
     TDecimalSeparatorScope separator;
-    if (!ProveTargetReplaceable(targetFileName)) return result;
+    if (!ReadyToReplaceTarget(targetFileName)) return result;
     TScratchBoardScope scratchBoard;
     translator::TOrvexExporter exporter;
     exporter.ExportBoard(targetFileName);
@@ -103,7 +152,7 @@ int32_t Orvex16Saver(const char* parameters) {
     struct TArrowCursor {
         ~TArrowCursor() { platform::SetCursor(platform::Cursor::Arrow); }
     } arrow;
-    if (fileType == "LIA") ExportFileFromPcb(common::ShortStr(fileName), FormatDescription);
+    if (fileType == "LIA") ExportFileFromPcb(fileName, FormatDescription);
     return 0;
 }
 

@@ -116,6 +116,15 @@ bool MoveTempToTarget(const std::string& tempFileName, const std::string& target
     return false;
 }
 
+bool ProveTargetReplaceable(const std::string& targetFileName) {
+    TLockInfo lock;
+    if (IsLockedByOther(targetFileName, lock)) {
+        PostLockedFileNotice(targetFileName, lock);
+        return true;
+    }
+    return platform::CanReplaceFile(targetFileName);
+}
+
 // In the host's unattended test mode an error or warning box is not shown:
 // its text goes to standard output and the host process ends.
 static void ShowBox(ui::MessageBoxKind kind, const std::string& text, const std::string& caption) {

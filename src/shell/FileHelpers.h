@@ -15,6 +15,14 @@ std::string MakeTempFileName();
 // the pending output error.
 bool MoveTempToTarget(const std::string& tempFileName, const std::string& targetFileName);
 
+// Finds out, without touching the target, whether MoveTempToTarget could
+// put a file in its place. Another user's lock gets the locked-file notice,
+// as the move itself would, and counts as replaceable: the run goes on and
+// its final move is refused the same way. False when the target cannot be
+// replaced for another reason (a directory of that name, a read-only
+// directory or file, another program holding it).
+bool ProveTargetReplaceable(const std::string& targetFileName);
+
 struct TLockInfo {
     std::string ComputerName, UserName, ProcessId;
 };

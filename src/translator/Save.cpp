@@ -1,6 +1,7 @@
 #include "translator/Save.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "board/PcbApiBinding.h"
 #include "common/Strings.h"
@@ -49,10 +50,58 @@ int32_t TOrvexExporter::CountObjects(uint8_t kind) const {
     return count;
 }
 
+namespace {
+
+// Removes the run's temporary output and log unless they were put in place,
+// also when a pass raises an error: the old target and report stay as they
+// were.
+class TTemporaryFiles {
+public:
+    TTemporaryFiles(common::TTextFile& outFile, std::string outName) : OutFile(outFile), OutName(std::move(outName)) {}
+    TTemporaryFiles(const TTemporaryFiles&) = delete;
+    TTemporaryFiles& operator=(const TTemporaryFiles&) = delete;
+    ~TTemporaryFiles() { Remove(); }
+    void Remove() {
+        if (Done) return;
+        Done = true;
+        OutFile.Close();
+        if (!OutName.empty() && platform::FileExists(OutName)) platform::DeleteFile(OutName);
+        report::DiscardLog();
+    }
+    const std::string& OutFileName() const { return OutName; }
+    // From here on they are the file helpers' to move or remove.
+    void HandOver() { Done = true; }
+
+private:
+    common::TTextFile& OutFile;
+    std::string OutName;
+    bool Done = false;
+};
+
+// The old target and report give way only to a complete new pair: both are
+// written, synced and closed first, then the report is moved into place and
+// last the target, each in one atomic step. True when the target now holds
+// the new output or another user's lock kept it; `reportPlaced` tells whether
+// the report got as far.
+bool PlaceFiles(common::TTextFile& outFile, TTemporaryFiles& temporary, const std::string& target,
+                bool sectionsWritten, bool& reportPlaced) {
+    bool complete = outFile.Close() && sectionsWritten;
+    complete = report::CloseLog() && complete;
+    complete = !common::IOResult() && complete;
+    reportPlaced = complete && report::PlaceLog();
+    if (!reportPlaced) return false;
+    // MoveTempToTarget removes the temporary output whatever happens.
+    temporary.HandOver();
+    shell::MoveTempToTarget(temporary.OutFileName(), target);
+    return !common::IOResult();
+}
+
+}  // namespace
+
 bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
     TargetFileName = common::ShortStr(targetFileName);
-    const std::string tempFileName = shell::MakeTempFileName();
-    OutFile.Rewrite(tempFileName);
+    TTemporaryFiles temporary(OutFile, shell::MakeTempFileName());
+    OutFile.Rewrite(temporary.OutFileName());
     report::BeginLog(TargetFileName);
     OutFile.WriteLine("ORVEX_ASCII \"" + TargetFileName + "\"");
     OutFile.WriteLine("");
@@ -85,11 +134,11 @@ bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
         ShiftPrimitives();
     }
 
-    OutFile.Close();
-    shell::MoveTempToTarget(tempFileName, TargetFileName);
-    report::EndLog();
-    if (common::IOResult() || !sectionsWritten)
-        shell::ShowErrorBox("File Error - Failed to Export " + TargetFileName);
+    bool reportPlaced = false;
+    const bool placed = PlaceFiles(OutFile, temporary, TargetFileName, sectionsWritten, reportPlaced);
+    if (!placed) temporary.Remove();
+    if (reportPlaced) report::ShowStatus();
+    if (!placed) shell::ShowErrorBox("File Error - Failed to Export " + TargetFileName);
     return true;
 }
 

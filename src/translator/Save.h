@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,11 @@ struct TPadCache {
     pcbapi::TCoord ReliefExpansion = 0;
     // Bit n: the object connects to internal plane n + 1.
     uint16_t ConnectedPlanes = 0;
+};
+
+// A point of a dimension's dimPoints record, in host units.
+struct TDimensionPoint {
+    pcbapi::TCoord X = 0, Y = 0;
 };
 
 class TOrvexExporter {
@@ -152,10 +158,6 @@ public:
     bool WriteLayerContents();
     // Adds the board's room rules to Rooms; true when there were any.
     bool CollectRooms();
-    void WriteCopperPour(pcbapi::THandle polygon);
-    void WritePlaneObject(pcbapi::THandle splitPlane);
-    void WriteDimension(pcbapi::THandle dimension);
-    bool WriteRooms();
 
     // Netlist (SaveNetlist.cpp).
     bool WriteNetlist();
@@ -249,6 +251,36 @@ public:
     void WriteLibraryPrimitive(const TLibraryPrimitive& primitive);
     bool WriteLibraryCompDef(size_t index);
 
+    // Copper pours, split planes, dimensions and rooms of the design section
+    // (SavePours.cpp, SaveDimensions.cpp, SaveRooms.cpp).
+    void WriteCopperPour(pcbapi::THandle polygon);
+    void WritePlaneObject(pcbapi::THandle splitPlane);
+    static std::string PourTypeName(const pcb::TPcbPolygon& polygon);
+    // True when an arc segment was met.
+    bool WriteOutlinePoints(std::span<const pcbapi::TOutlineSegment> segments, bool shift);
+    bool OutlineShift() const;
+    void WriteDimension(pcbapi::THandle dimension);
+    void WriteLinearDimension(const pcb::TPcbDimension& dimension);
+    void WriteAngularDimension(const pcb::TPcbDimension& dimension);
+    void WriteRadialDimension(const pcb::TPcbDimension& dimension);
+    void WriteLeaderDimension(const pcb::TPcbDimension& dimension);
+    void WriteDatumDimension(const pcb::TPcbDimension& dimension);
+    void WriteBaselineDimension(const pcb::TPcbDimension& dimension);
+    void WriteCenterDimension(const pcb::TPcbDimension& dimension);
+    void WriteRadialDiameterDimension(const pcb::TPcbDimension& dimension);
+    void WriteDimensionHeader(const pcb::TPcbDimension& dimension);
+    void WriteDimLine(pcbapi::THandle track);
+    void WriteDimLine(pcbapi::TCoord x1, pcbapi::TCoord y1, pcbapi::TCoord x2, pcbapi::TCoord y2, pcbapi::TCoord width);
+    void WriteDimArc(pcbapi::THandle arc);
+    void WriteDimArrow(pcbapi::THandle trackA, pcbapi::THandle trackB);
+    void WriteDimText(pcbapi::THandle text);
+    void WriteDimPoints(const pcb::TPcbDimension& dimension);
+    void WriteDimensionEnd(const pcb::TPcbDimension& dimension);
+    // Entry k of DimensionPoints; (0, 0) for an entry not set.
+    TDimensionPoint DimensionPoint(size_t k) const;
+    bool WriteRooms();
+    void WriteRoomInclusionList(pcbapi::THandle rule);
+
     // The board of the run, read from the host when the exporter is created.
     std::unique_ptr<pcb::TPcbBoard> Board;
     common::TTextFile OutFile;
@@ -282,6 +314,10 @@ public:
     bool AnalysingPrimitives = false;
     // A RefDes attribute came from the current library footprint's own texts.
     bool RefDesWritten = false;
+    // The points of the dimension being written: the constructed points and
+    // those of its texts. It grows with the drawing, so that no dimension is
+    // too large for it.
+    std::vector<TDimensionPoint> DimensionPoints;
     // What has been written of the output's current line.
     std::string OpenLine;
     // Room rules of the board, collected when the Board layer is written.
@@ -312,6 +348,19 @@ bool FindDimensionParts(const pcb::TPcbDimension& dimension, pcb::TPcbText& text
 
 // The direction from the second point to the first, in degrees 0 to 360.
 double DirectionAngle(double x1, double y1, double x2, double y2);
+
+// The host length nearest to the value, limited to the range of a host length
+// (0 for a value that is not a number).
+pcbapi::TCoord RoundToCoord(double value);
+
+// True when the arc's start point lies within 10 mil of the vertex in X and Y.
+bool IsVertexAtArcStart(pcbapi::TCoord centreX, pcbapi::TCoord centreY, pcbapi::TCoord vertexX,
+                        pcbapi::TCoord vertexY, pcbapi::TCoord radius, double startAngle);
+
+// The name a room is written under: cut to 20 characters, spaces made
+// underscores, and counted up while a name written before equals it without
+// regard to case.
+std::string UniqueRoomName(std::string_view ruleName, const std::set<std::string>& writtenUpper);
 
 // The target's name of a host layer ("TOP", "INT1", "Top Silk", ...); empty
 // for an id without one.

@@ -123,13 +123,20 @@ bool TOrvexExporter::WriteLayerContents() {
         bool hasContents = false;
         {
             const pcb::TPcbIterator iterator(Board->Handle(), pcb::eNoObject, pcb::FreeObjectsMethod, layer);
-            for (THandle object = iterator.First(); object != 0 && !hasContents; object = iterator.Next()) {
+            // Split planes and coordinates give a layer contents too (an
+            // internal plane often holds nothing but its split planes), but
+            // only the other kinds are unexpected on the bottom overlay.
+            bool warningDue = layer == pcb::BottomOverlay;
+            for (THandle object = iterator.First(); object != 0 && (!hasContents || warningDue);
+                 object = iterator.Next()) {
                 const uint8_t kind = pcb::ObjectKindOf(object);
+                if (kind == pcb::eSplitPlaneObject || kind == pcb::eCoordinateObject) hasContents = true;
                 if (!IsContentsKind(kind)) continue;
                 hasContents = true;
-                if (layer == pcb::BottomOverlay)
+                if (warningDue)
                     report::LogWarning(KindOnLayer(
                         "Unexpected Free %s Object Found On Layer %s.   This may cause problems in VORN PCB", kind, layer));
+                warningDue = false;
             }
         }
         if (position == BoardLayerPosition && CollectRooms()) hasContents = true;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <memory>
 #include <map>
 #include <set>
 
+#include "board/PCBProcs.h"
 #include "board/Pcbclass.h"
 #include "common/Strings.h"
 #include "report/NegativeCoords.h"
@@ -77,8 +79,9 @@ std::unique_ptr<pcb::TPCBObject> WrapObject(THandle handle) {
     }
 }
 
-// Rounded to the nearest integer, halves to even.
-TCoord RoundEven(double value) { return static_cast<TCoord>(std::nearbyint(value)); }
+// Rounded to the nearest integer, halves to even, within the range of a
+// host length.
+TCoord RoundEven(double value) { return pcb::ClampToCoord(std::nearbyint(value)); }
 
 void ProgressFinish() { pcb::PcbApi_Percent_Finish(); }
 
@@ -127,8 +130,8 @@ bool TOrvexExporter::NegativeCoordsFilter(THandle handle, TCoord& minX, TCoord& 
     if (kind == pcb::eTextObject) {
         pcb::TPcbText text(handle);
         text.ReadFromHost();
-        minX = std::min(minX, rect.Left - text.Width());
-        minY = std::min(minY, rect.Bottom - text.Width());
+        minX = std::min(minX, pcb::SaturatedSum(rect.Left, -int64_t{text.Width()}));
+        minY = std::min(minY, pcb::SaturatedSum(rect.Bottom, -int64_t{text.Width()}));
     } else if (kind == pcb::eDimensionObject) {
         pcb::TPcbDimension dimension(handle);
         dimension.ReadFromHost();
@@ -142,10 +145,12 @@ bool TOrvexExporter::NegativeCoordsFilter(THandle handle, TCoord& minX, TCoord& 
                 arc.ReadFromHost();
                 const pcb::TPcbTrack& t3 = tracks[2];
                 const double theta = DirectionAngle(t3.X(), t3.Y(), t3.X2(), t3.Y2());
-                const TCoord px = arc.X() + RoundEven(std::cos(theta * std::numbers::pi / 180) * arc.Radius());
-                const TCoord py = arc.Y() + RoundEven(std::sin(theta * std::numbers::pi / 180) * arc.Radius());
-                minX = std::min(minX, px - dimension.LineWidth());
-                minY = std::min(minY, py - dimension.LineWidth());
+                const TCoord px =
+                    pcb::SaturatedSum(arc.X(), RoundEven(std::cos(theta * std::numbers::pi / 180) * arc.Radius()));
+                const TCoord py =
+                    pcb::SaturatedSum(arc.Y(), RoundEven(std::sin(theta * std::numbers::pi / 180) * arc.Radius()));
+                minX = std::min(minX, pcb::SaturatedSum(px, -int64_t{dimension.LineWidth()}));
+                minY = std::min(minY, pcb::SaturatedSum(py, -int64_t{dimension.LineWidth()}));
             }
         }
     }
@@ -170,6 +175,13 @@ void TOrvexExporter::AnalyzePrimitives() {
     });
     ProgressFinish();
     AnalysingPrimitives = false;
+    // The shift there and back negates the offsets, so each must have a
+    // negation; only a primitive at the very edge of the host's range reaches
+    // below it. A shift that would carry a coordinate past the far edge of the
+    // range stops there (TPCBObject::MoveBy): such a primitive is not moved
+    // back exactly, but nothing wraps around.
+    ShiftX = std::max(ShiftX, -std::numeric_limits<TCoord>::max());
+    ShiftY = std::max(ShiftY, -std::numeric_limits<TCoord>::max());
     if (found) NegativeCoordsMode = report::AskNegativeCoordsMode();
 }
 

@@ -200,8 +200,8 @@ bool TOrvexExporter::WritePadStyleDef(const std::string& name, const TPcbPad& pa
     begin();
     line += "(layerType Plane) (padShapeType " + std::string(ThermalTypeName(PadCache)) + ") ";
     if (layer == MultiLayer && PadCache.ConnectionStyle == 1) {
-        const TCoord inside = pad.HoleSize() + 2 * PadCache.ReliefExpansion;
-        line += "(outsideDiam " + v(inside + 2 * PadCache.AirGap) + ") (insideDiam " + v(inside) + ") (spokeWidth " +
+        const TReliefDiameters relief = ReliefDiameters(pad.HoleSize(), PadCache);
+        line += "(outsideDiam " + v(relief.Outside) + ") (insideDiam " + v(relief.Inside) + ") (spokeWidth " +
                 v(PadCache.SpokeWidth) + ") ";
     } else {
         line += "(shapeWidth 0.0) (shapeHeight 0.0) ";

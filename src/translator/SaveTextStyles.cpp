@@ -115,8 +115,7 @@ bool TOrvexExporter::WriteTextStyleDef(const std::string& name, const TPcbText& 
     const bool imperial = Board->DisplayUnitImperial();
     // The style's height is that of the font's cell, of which the host's
     // character height is three quarters.
-    const double cellHeight = std::nearbyint(text.Size() / 0.75);
-    const auto fontHeight = static_cast<TCoord>(std::min(cellHeight, double{std::numeric_limits<TCoord>::max()}));
+    const TCoord fontHeight = ClampToCoord(std::nearbyint(text.Size() / 0.75));
     OutFile.WriteLine("  (textStyleDef \"" + common::EscapeText(name) + "\"");
     OutFile.WriteLine("    (font");
     OutFile.WriteLine("      (fontType Stroke)");

@@ -113,8 +113,8 @@ bool TOrvexExporter::WriteViaStyleDef(const std::string& name, const TPcbVia& vi
     const bool through = IsThroughVia(via);
     const std::string empty = "(shapeWidth 0.0) (shapeHeight 0.0) ";
     const std::string thermal = std::string(ThermalTypeName(PadCache));
-    const TCoord inside = via.HoleSize() + 2 * PadCache.ReliefExpansion;
-    const std::string relief = "(outsideDiam " + v(inside + 2 * PadCache.AirGap) + ") (insideDiam " + v(inside) +
+    const TReliefDiameters diameters = ReliefDiameters(via.HoleSize(), PadCache);
+    const std::string relief = "(outsideDiam " + v(diameters.Outside) + ") (insideDiam " + v(diameters.Inside) +
                                ") (spokeWidth " + v(PadCache.SpokeWidth) + ") ";
     const bool reliefConnection = PadCache.ConnectionStyle == 1;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/PCBProcs.h"
 #include "common/Strings.h"
 #include "common/TextFile.h"
 
@@ -98,6 +99,11 @@ std::string_view ThermalTypeName(const TPadCache& cache) {
     if (cache.ConnectionStyle == 0) return "NoConnect";
     if (cache.ConnectionStyle == 2) return "Direct";
     return cache.SpokeCount == 2 ? "Thrm2" : "Thrm4_45";
+}
+
+TReliefDiameters ReliefDiameters(TCoord holeSize, const TPadCache& cache) {
+    const int64_t inside = int64_t{holeSize} + 2 * int64_t{cache.ReliefExpansion};
+    return {ClampToCoord(inside), ClampToCoord(inside + 2 * int64_t{cache.AirGap})};
 }
 
 TStyleSearch SearchStyles(const std::vector<TStyleEntry>& styles, const TStyleIndex& index,

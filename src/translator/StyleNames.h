@@ -41,6 +41,15 @@ std::string_view FontFamilyName(int32_t fontId);
 // The plane line's shape word of the cached connection.
 std::string_view ThermalTypeName(const TPadCache& cache);
 
+// The diameters of a thermal relief around a hole: inside the hole plus twice
+// the relief expansion, outside that plus twice the air gap. Formed in 64
+// bits and limited to the range of a host length, as values at the host's
+// limits would overflow 32 bits.
+struct TReliefDiameters {
+    pcbapi::TCoord Inside, Outside;
+};
+TReliefDiameters ReliefDiameters(pcbapi::TCoord holeSize, const TPadCache& cache);
+
 // The outcome of walking a stem's candidate names.
 struct TStyleSearch {
     // A representative matched; `Name` is its style.

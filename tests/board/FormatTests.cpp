@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "board/PCBProcs.h"
 #include "common/NumberFormat.h"
 
@@ -159,6 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CoordinateReads, HandleZeroGivesZeroWithoutCorrection) {
     EXPECT_EQ(ReadX1(0, true, 0), 0);
     EXPECT_EQ(ReadY2(0, true, 0), 0);
+}
+
+TEST(HostLengths, WiderResultsComeBackWithinTheHostRange) {
+    constexpr pcbapi::TCoord Max = 2147483647, Min = -Max - 1;
+    EXPECT_EQ(SaturatedSum(Max, 5), Max);
+    EXPECT_EQ(SaturatedSum(Min, -int64_t{Max}), Min);
+    EXPECT_EQ(SaturatedSum(Max, -int64_t{Min}), Max);
+    EXPECT_EQ(SaturatedSum(-5, 5), 0);
+    EXPECT_EQ(ClampToCoord(int64_t{Max} * 2), Max);
+    EXPECT_EQ(ClampToCoord(-1e300), Min);
+    EXPECT_EQ(ClampToCoord(std::nan("")), 0);
+    EXPECT_EQ(ClampToCoord(-2863311530.0), Min);
 }
 
 }  // namespace

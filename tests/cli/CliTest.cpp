@@ -191,6 +191,25 @@ TEST_F(Pcbhost, FailedFinalMoveIsReported) {
     EXPECT_TRUE(TempDirEmpty());
 }
 
+// Outside test mode an error box of the plug-in ends pcbhost with 5; the
+// target that could not be replaced is found so before the board is
+// translated, and no report is written for it.
+TEST_F(Pcbhost, AFailedExportEndsWithItsOwnStatus) {
+    fs::create_directories(Dir / "out.pcb");
+    const TRun run = Run("--trace-progress export " + Board() + " " + Q(Dir / "out.pcb"));
+    EXPECT_EQ(run.Status, 6) << run.Output;
+    EXPECT_NE(run.Output.find("Error box \"Error\": File Error - Failed to Export " + (Dir / "out.pcb").string()),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("ExportFileFromPcb: True"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("pcbhost: the plug-in showed an error box"), std::string::npos) << run.Output;
+    EXPECT_EQ(run.Output.find("Progress"), std::string::npos) << run.Output;
+    EXPECT_FALSE(fs::exists(Dir / "out.Rep"));
+    EXPECT_TRUE(TempDirEmpty());
+    const TRun help = Run("--help");
+    EXPECT_NE(help.Output.find("6 the plug-in\nshowed an error box"), std::string::npos) << help.Output;
+}
+
 TEST_F(Pcbhost, OverlongTemporaryNamesAreNeverCut) {
     // A temporary directory so deep that the temporary file names would pass
     // 255 characters: nothing may be written to a cut name.
@@ -232,20 +251,58 @@ TEST_F(Pcbhost, LocksOfAnyOtherComputerUserOrProcessBlock) {
 }
 
 TEST_F(Pcbhost, TargetNameIsWrittenAsReceived) {
-    const fs::path target = Dir / "say \"hi\".pcb";
-    const TRun run = Run("export " + Board() + " " + Q(target));
+    const fs::path target = Dir / "back\\slash and 'single' quote.pcb";
+    const TRun run = Run("export " + Board() + " \"" + target.string() + "\"");
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(ReadFile(target).rfind("ORVEX_ASCII \"" + target.string() + "\"\r\n", 0), 0u);
     EXPECT_TRUE(PassesOrvexcheck(target));
 }
 
-TEST_F(Pcbhost, SaverCutsTheFileNameAt255Characters) {
+// A name that cannot be written exactly into the first line, or under which
+// the file cannot be written exactly, gets an error box, and pcbhost says the
+// export failed; nothing is written, an old file of that name stays.
+TEST_F(Pcbhost, NamesThatCannotBeWrittenExactlyAreRefused) {
+    struct Case {
+        const char* What;
+        std::string Name, Message;
+    } cases[] = {
+        {"a double quote", "say \"hi\".pcb", "a file name cannot hold a double quote or a control character"},
+        {"a line feed", "two\nlines.pcb", "a file name cannot hold a double quote or a control character"},
+        {"a trailing backslash", "ends-in\\", "a file name cannot end in a backslash"},
+    };
+    for (const auto& c : cases) {
+        const fs::path target = Dir / c.Name;
+        WriteFile(target, "old");
+        std::string quoted = "'";
+        for (const char ch : target.string()) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        const TRun run = Run("export " + Board() + " " + quoted + "'");
+        EXPECT_EQ(run.Status, 6) << c.What << run.Output;
+        EXPECT_NE(run.Output.find("Error box \"Error\": Unable to Export - " + c.Message), std::string::npos)
+            << c.What << run.Output;
+        EXPECT_EQ(ReadFile(target), "old") << c.What;
+        EXPECT_TRUE(TempDirEmpty()) << c.What;
+        fs::remove(target);
+    }
+    EXPECT_FALSE(fs::exists(Dir / "say \"hi\".Rep"));
+}
+
+TEST_F(Pcbhost, NamesOver255CharactersAreNeverCut) {
     const std::string full = (Dir / (std::string(300 - (Dir.string().size() + 1), 'n'))).string();
     ASSERT_EQ(full.size(), 300u);
-    const TRun run = Run("saver " + Board() + " 'FileName=" + full + "|FileType=LIA'");
-    EXPECT_EQ(run.Status, 0) << run.Output;
-    EXPECT_TRUE(fs::exists(full.substr(0, 255)));
-    EXPECT_TRUE(PassesOrvexcheck(full.substr(0, 255)));
+    WriteFile(full.substr(0, 255), "unrelated");
+    // The host cannot hand such a name over.
+    const TRun exported = Run("export " + Board() + " " + Q(full));
+    EXPECT_EQ(exported.Status, 2) << exported.Output;
+    EXPECT_NE(exported.Output.find("the target name has 300 characters"), std::string::npos) << exported.Output;
+    // Through the parameter string the plug-in refuses it itself.
+    const TRun saver = Run("saver " + Board() + " 'FileName=" + full + "|FileType=LIA'");
+    EXPECT_EQ(saver.Status, 6) << saver.Output;
+    EXPECT_NE(saver.Output.find("Unable to Export - the file name has 300 characters, at most 255 can be written"),
+              std::string::npos)
+        << saver.Output;
+    EXPECT_EQ(ReadFile(full.substr(0, 255)), "unrelated");
+    EXPECT_FALSE(fs::exists(full));
+    EXPECT_TRUE(TempDirEmpty());
 }
 
 TEST_F(Pcbhost, LibraryDocumentMovesNoComponents) {

@@ -212,6 +212,33 @@ TEST(Records, OutlinesWithArcs) {
     EXPECT_NE(PcbApi_QueryRegion(1, polygon, &region), 0);  // a polygon is no region
 }
 
+// The record carries 5001 segments and the whole count; written back, the
+// segments it could not carry stay.
+TEST(Records, OutlineLongerThanTheRecord) {
+    std::string outline;
+    for (int i = 0; i < 6000; ++i) outline += (i ? ", [" : "[") + std::to_string(i) + ", " + std::to_string(i % 2) + "]";
+    THandle board = Open(R"json({"objects": [{"kind": "polygon", "outline": [)json" + outline + "]}]}");
+    THandle polygon = Walk(board, KindPolygon, 1).at(0);
+    auto rec = std::make_unique<pcbapi::TPolygonRecord>();
+    ASSERT_EQ(PcbApi_QueryPolygon(1, polygon, rec.get()), 0);
+    EXPECT_EQ(rec->SegmentCount, 6000);
+    EXPECT_EQ(+rec->Segments[5000].VX, 50000000);
+    rec->Segments[0].VX = 70000;
+    ASSERT_EQ(PcbApi_QueryPolygon(0, polygon, rec.get()), 0);
+    pcbapi::TRect r;
+    PcbApi_QueryObjectBoundingRectangle(polygon, &r);
+    EXPECT_EQ(r.Right, 59990000);
+    auto again = std::make_unique<pcbapi::TPolygonRecord>();
+    PcbApi_QueryPolygon(1, polygon, again.get());
+    EXPECT_EQ(again->SegmentCount, 6000);
+    EXPECT_EQ(+again->Segments[0].VX, 70000);
+    // A shorter count written back makes the outline that short.
+    again->SegmentCount = 3;
+    PcbApi_QueryPolygon(0, polygon, again.get());
+    PcbApi_QueryPolygon(1, polygon, rec.get());
+    EXPECT_EQ(rec->SegmentCount, 3);
+}
+
 TEST(Records, TextsAndTheirFonts) {
     THandle board = Open(R"json({"objects": [
         {"kind": "text", "text": "A", "font": "serif", "mirrored": true, "rotation": 450, "layer": "BottomOverlay"},

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 
@@ -24,7 +25,7 @@ namespace {
 using testfiles::ReadFile;
 using testfiles::WriteFile;
 
-class ExportRun : public testing::Test {
+class ExportRunFixture : public testing::Test {
 protected:
     void SetUp() override {
         fakehost::Reset();
@@ -33,6 +34,7 @@ protected:
     }
     testfiles::TScratchDir Dir;
 };
+using ExportRun = ExportRunFixture;
 
 TEST(RecognisedPcbFormat, OnlyTheExactDescription) {
     struct Case {
@@ -183,6 +185,88 @@ TEST_F(ExportRun, FailedWritesEndInTheFileErrorBox) {
     EXPECT_EXIT(ExportIntoFullDisk(Dir / "board.pcb"), testing::ExitedWithCode(1),
                 "ShowDialogWithCaption withError File Error - Failed to Export .*board.pcb");
     ::unsetenv("MARNEL_TESTMODE");
+}
+
+}  // namespace
+
+namespace {
+
+class TargetNames : public ExportRunFixture {};
+
+// The name goes into the first line exactly as received and the file is
+// written under exactly that name; a name for which either is impossible is
+// refused with a box before anything is written.
+TEST_F(TargetNames, NamesThatCannotBeWrittenExactlyAreRefused) {
+    const std::string dir = Dir / "";
+    struct Case {
+        const char* What;
+        std::string Name;
+        std::string Box;  // empty: exported
+    } cases[] = {
+        {"255 characters", dir + std::string(255 - dir.size(), 'n'), ""},
+        {"a backslash inside", dir + "a\\b.pcb", ""},
+        {"256 characters", dir + std::string(256 - dir.size(), 'n'),
+         "Error: Unable to Export - the file name has 256 characters, at most 255 can be written: " + dir +
+             std::string(256 - dir.size(), 'n')},
+        {"a double quote", dir + "say \"hi\".pcb",
+         "Error: Unable to Export - a file name cannot hold a double quote or a control character: " + dir +
+             "say \"hi\".pcb"},
+        {"a line feed", dir + "two\nlines.pcb",
+         "Error: Unable to Export - a file name cannot hold a double quote or a control character: " + dir +
+             "two[0x0A]lines.pcb"},
+        {"a delete character", dir + "del\x7F.pcb",
+         "Error: Unable to Export - a file name cannot hold a double quote or a control character: " + dir +
+             "del[0x7F].pcb"},
+        {"a trailing backslash", dir + "board\\",
+         "Error: Unable to Export - a file name cannot end in a backslash: " + dir + "board\\"},
+    };
+    for (const auto& c : cases) {
+        fakehost::State().Boxes.clear();
+        EXPECT_TRUE(shell::ExportFileFromPcb(c.Name, shell::FormatDescription)) << c.What;
+        if (c.Box.empty()) {
+            EXPECT_TRUE(fakehost::State().Boxes.empty()) << c.What;
+            EXPECT_EQ(ReadFile(c.Name).rfind("ORVEX_ASCII \"" + c.Name + "\"\r\n", 0), 0u) << c.What;
+            EXPECT_TRUE(checkoutput::PassesOrvexcheck(c.Name)) << c.What;
+        } else {
+            EXPECT_EQ(fakehost::State().Boxes, std::vector<std::string>{c.Box}) << c.What;
+            EXPECT_FALSE(platform::FileExists(c.Name)) << c.What;
+        }
+        EXPECT_TRUE(Dir.TempFiles().empty()) << c.What;
+    }
+}
+
+TEST_F(TargetNames, SaverRefusesANameOver255CharactersInsteadOfCuttingIt) {
+    const std::string dir = Dir / "";
+    const std::string name = dir + std::string(300 - dir.size(), 'n');
+    WriteFile(name.substr(0, 255), "unrelated");
+    EXPECT_EQ(shell::Orvex16Saver(("FileName=" + name + "|FileType=LIA").c_str()), 0);
+    ASSERT_EQ(fakehost::State().Boxes.size(), 1u);
+    EXPECT_EQ(fakehost::State().Boxes[0].rfind("Error: Unable to Export - the file name has 300 characters", 0), 0u);
+    EXPECT_EQ(ReadFile(name.substr(0, 255)), "unrelated");
+}
+
+// A target that cannot be replaced is found before the board is translated:
+// the box comes at once and no report is written.
+TEST_F(TargetNames, ATargetThatCannotBeReplacedIsFoundFirst) {
+    std::filesystem::create_directories(Dir / "board.pcb");
+    EXPECT_TRUE(shell::ExportFileFromPcb(Dir / "board.pcb", shell::FormatDescription));
+    EXPECT_EQ(fakehost::State().Boxes,
+              std::vector<std::string>{"Error: File Error - Failed to Export " + Dir / "board.pcb"});
+    EXPECT_FALSE(platform::FileExists(Dir / "board.Rep"));
+    EXPECT_TRUE(Dir.TempFiles().empty());
+}
+
+// A target held by another user keeps its content, as does its report's
+// place; the lock is reported, the run is no failure.
+TEST_F(TargetNames, ALockedTargetKeepsItsContentWithoutAFileError) {
+    const std::string target = Dir / "board.pcb";
+    WriteFile(target, "old");
+    WriteFile(Dir / "~$board.pcb_loc", "ComputerName=ELSEWHERE\r\nUserName=alice\r\nProcessID=1\r\n");
+    EXPECT_TRUE(shell::ExportFileFromPcb(target, shell::FormatDescription));
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_TRUE(fakehost::State().Boxes.empty());
+    EXPECT_EQ(fakehost::State().Messages.size(), 2u) << "when proven and when moved";
+    EXPECT_TRUE(Dir.TempFiles().empty());
 }
 
 }  // namespace

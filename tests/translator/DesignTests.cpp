@@ -407,10 +407,12 @@ TEST_F(Design, LayerContents) {
           "  (layerContents (layerNumRef 6)", "    (pcbPoly ", "", "      (pt 100mil 100mil)", "      (pt 200mil 100mil)",
           "      (pt 200mil 200mil)", "      (pt 100mil 200mil)", "    )", "  )"},
          {"      Warning: Unexpected Poly Region Object Found On Layer BottomLayer."}},
-        {"a coordinate alone gives its layer no contents",
+        {"a coordinate alone gives its layer contents",
          R"({"kind": "coordinate", "x": 500, "y": 500, "layer": "Mechanical1", "drawing": [
                {"kind": "track", "x1": 480, "y1": 500, "x2": 520, "y2": 500}]})",
-         {}, {}},
+         {"  (layerContents (layerNumRef 10)", "    (line (pt 480mil 500mil) (pt 520mil 500mil) (width 10mil) )",
+          "  )"},
+         {}},
         {"a coordinate beside a track",
          R"({"kind": "coordinate", "x": 500, "y": 500, "layer": "Mechanical1", "drawing": [
                {"kind": "track", "x1": 480, "y1": 500, "x2": 520, "y2": 500}]},
@@ -431,7 +433,9 @@ TEST_F(Design, LayerContents) {
 
 TEST_F(Design, RoomsMakeTheBoardLayerAContentsLayer) {
     Prepare(R"({"rules": [{"kind": "clearance"}, {"kind": "room", "name": "A"}, {"kind": "room", "name": "B"}]})");
-    EXPECT_EQ(LayerContents(), Text({"  (layerContents (layerNumRef 3)", "  )"}));
+    const std::string contents = LayerContents();
+    EXPECT_EQ(contents.rfind("  (layerContents (layerNumRef 3)\r\n    (room \"A\"\r\n", 0), 0u) << contents;
+    EXPECT_NE(contents.find("    (room \"B\"\r\n"), std::string::npos);
     EXPECT_EQ(Exporter->Rooms.size(), 2u);
 }
 

@@ -122,4 +122,29 @@ TEST(StyleNames, ThermalTypes) {
     }
 }
 
+// Relief diameters at the host's limits stay within its range instead of
+// wrapping around to negative sizes.
+TEST(StyleNames, ReliefDiametersNeverWrapAround) {
+    constexpr TCoord Max = 2147483647;
+    const struct {
+        TCoord Hole, Expansion, AirGap;
+        TCoord Inside, Outside;
+    } cases[] = {
+        {350000, 200000, 100000, 750000, 950000},
+        {Max, 200000, 100000, Max, Max},
+        {1000000000, 1000000000, 0, Max, Max},
+        {0, Max, Max, Max, Max},
+        {-Max - 1, -Max - 1, 0, -Max - 1, -Max - 1},
+        {Max, -Max - 1, Max, -Max - 1, Max - 2},
+    };
+    for (const auto& c : cases) {
+        TPadCache cache;
+        cache.ReliefExpansion = c.Expansion;
+        cache.AirGap = c.AirGap;
+        const translator::TReliefDiameters d = translator::ReliefDiameters(c.Hole, cache);
+        EXPECT_EQ(d.Inside, c.Inside) << c.Hole << " " << c.Expansion << " " << c.AirGap;
+        EXPECT_EQ(d.Outside, c.Outside) << c.Hole << " " << c.Expansion << " " << c.AirGap;
+    }
+}
+
 }  // namespace

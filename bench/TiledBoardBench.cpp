@@ -1,0 +1,184 @@
+// How loading and exporting grow with the board: a real board description
+// tiled 1 to 100 times is loaded by the host's PCB editor module and exported
+// through the plug-in, and a description of N tracks in one array is loaded.
+// Each run happens in a child process of its own, so that its time and its
+// peak resident memory (the counter "peak_MiB") are its own. Time and memory
+// per copy (or per track) should stay flat as N grows.
+//
+// The board is $TILED_BOARD, else video.json of the real boards beside the
+// project; without it the tiled benchmarks are skipped.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "TileBoard.h"
+#include "board/PcbApiBinding.h"
+#include "host/pcb/HostPcbModule.h"
+#include "shell/ExportRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The boards lie in the positive quadrant: the negative-coordinates dialog
+// is never shown. Message boxes are answered without a window.
+extern "C" __attribute__((visibility("default"))) int32_t DialogAPI_MessageBox(int32_t, const char*, const char*) {
+    return 1;
+}
+
+HostPcb_OpenDocument_t OpenDocument() {
+    static HostPcb_OpenDocument_t open = [] {
+        void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_GLOBAL);
+        if (!module) throw std::runtime_error(::dlerror());
+        pcb::RebindHostPcb();
+        return reinterpret_cast<HostPcb_OpenDocument_t>(::dlsym(module, "HostPcb_OpenDocument"));
+    }();
+    return open;
+}
+
+fs::path WorkDirectory() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("tiled_board_bench_" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+struct Outcome {
+    bool ok = false;
+    double seconds = 0;     // wall-clock
+    double cpuSeconds = 0;  // user and system: what the run costs on a busy machine
+    double peakMiB = 0;
+};
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// Runs `work` in a child process: its exit status says whether it worked.
+template <typename F>
+Outcome InChild(F work) {
+    std::fflush(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(work() ? 0 : 1);
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return {};
+    Outcome o;
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    o.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    o.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    o.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return o;
+}
+
+bool Load(const fs::path& board) {
+    char error[2048] = {};
+    if (OpenDocument()(board.c_str(), error, sizeof error) != 0) return true;
+    std::fprintf(stderr, "%s\n", error);
+    return false;
+}
+
+void Measure(benchmark::State& state, const fs::path& board, bool exportToo) {
+    OpenDocument();
+    const std::string target = (WorkDirectory() / "board.pcb").string();
+    Outcome last;
+    for (auto _ : state) {
+        last = InChild([&] {
+            if (!Load(board)) return false;
+            if (exportToo) shell::ExportFileFromPcb(target, shell::FormatDescription);
+            return true;
+        });
+        if (!last.ok) {
+            state.SkipWithError("the child failed: see its message above");
+            return;
+        }
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["cpu_s"] = last.cpuSeconds;
+    state.counters["peak_MiB"] = last.peakMiB;
+    state.counters["MiB_per_unit"] = last.peakMiB / static_cast<double>(state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+fs::path SourceBoard() {
+    if (const char* b = std::getenv("TILED_BOARD")) return b;
+    return fs::path(ORVEX_SHARED_DIR) / "boards" / "video.json";
+}
+
+// The tiled board of N copies, written once by a child process (so that the
+// benchmark process stays small for the children it forks).
+fs::path TiledBoard(int copies) {
+    const fs::path path = WorkDirectory() / ("tiled" + std::to_string(copies) + ".json");
+    if (!fs::exists(path)) {
+        const fs::path source = SourceBoard();
+        const Outcome o = InChild([&] {
+            bench::TileBoardFile(source.string(), copies, path.string());
+            return true;
+        });
+        if (!o.ok) throw std::runtime_error("cannot tile " + source.string());
+    }
+    return path;
+}
+
+void Tiled(benchmark::State& state, bool exportToo) {
+    if (!fs::exists(SourceBoard())) {
+        state.SkipWithError(("no board " + SourceBoard().string()).c_str());
+        return;
+    }
+    Measure(state, TiledBoard(static_cast<int>(state.range(0))), exportToo);
+}
+void BM_LoadTiledBoard(benchmark::State& state) { Tiled(state, false); }
+void BM_LoadAndExportTiledBoard(benchmark::State& state) { Tiled(state, true); }
+
+// One array of N tracks: a description the loader once read in time
+// quadratic in the array's length.
+void BM_LoadLongArray(benchmark::State& state) {
+    const fs::path path = WorkDirectory() / ("tracks" + std::to_string(state.range(0)) + ".json");
+    if (!fs::exists(path)) {
+        std::ofstream out(path);
+        out << R"({"objects": [)";
+        for (int64_t i = 0; i < state.range(0); ++i) out << (i ? "," : "") << R"({"kind":"track","x2":100})";
+        out << "]}";
+    }
+    Measure(state, path, false);
+}
+
+void Copies(benchmark::internal::Benchmark* b) {
+    for (int n : {1, 2, 4, 8, 16, 32, 64, 100}) b->Arg(n);
+    b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_LoadTiledBoard)->Apply(Copies);
+BENCHMARK(BM_LoadAndExportTiledBoard)->Apply(Copies);
+BENCHMARK(BM_LoadLongArray)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Arg(160000)
+    ->Arg(320000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(WorkDirectory(), ignored);
+    return 0;
+}

@@ -1,0 +1,404 @@
+#include "JsonReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <unordered_set>
+
+#include "Shown.h"
+
+namespace hostpcb {
+
+std::string JsonError::Message(const std::string& file) const {
+    if (place.empty()) return file + ": " + fault;
+    return file + (lineColumn ? ":" : ": ") + place + ": " + fault;
+}
+
+// ---- the bytes ----
+
+ByteReader::ByteReader(std::string_view text)
+    : window_(text.data()), at_(text.data()), end_(text.data() + text.size()) {}
+
+ByteReader::~ByteReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<ByteReader> ByteReader::Open(const std::string& path, std::string& error) {
+    int flags = O_RDONLY;
+#if defined(O_BINARY)
+    flags |= O_BINARY;
+#endif
+#if defined(O_CLOEXEC)
+    flags |= O_CLOEXEC;
+#endif
+#if defined(O_NONBLOCK)
+    // Opening a FIFO waits for a writer; the type is checked first.
+    flags |= O_NONBLOCK;
+#endif
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        error = "cannot open the file";
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool directory = S_ISDIR(st.st_mode);
+        ::close(fd);
+        error = directory ? "is a directory, not a board description" : "is no regular file";
+        return nullptr;
+    }
+    auto reader = std::unique_ptr<ByteReader>(new ByteReader(std::string_view()));
+    reader->fd_ = fd;
+    reader->buffer_.resize(1 << 16);
+    return reader;
+}
+
+void ByteReader::Seek(uint64_t offset) {
+    if (fd_ < 0) {
+        const uint64_t size = static_cast<uint64_t>(end_ - window_);
+        at_ = window_ + std::min(offset, size);
+        return;
+    }
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) failed_ = true;
+    start_ = offset;
+    window_ = at_ = end_ = buffer_.data();
+}
+
+bool ByteReader::Fill() {
+    if (fd_ < 0 || failed_) return false;
+    start_ = Offset();
+    for (;;) {
+        const auto n = ::read(fd_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed_ = true;
+        window_ = at_ = buffer_.data();
+        end_ = window_ + (n > 0 ? n : 0);
+        return n > 0;
+    }
+}
+
+namespace {
+
+// The reader as the JSON parser's input: the parser takes one byte after
+// the other and never goes back.
+struct ByteIterator {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    ByteReader* reader = nullptr;
+
+    char operator*() const { return static_cast<char>(reader->Peek()); }
+    ByteIterator& operator++() {
+        reader->Advance();
+        return *this;
+    }
+    ByteIterator operator++(int) {
+        ByteIterator old = *this;
+        reader->Advance();
+        return old;
+    }
+    bool operator==(const ByteIterator& other) const { return AtEnd() == other.AtEnd(); }
+    bool AtEnd() const { return !reader || reader->Peek() < 0; }
+};
+
+std::string LineColumn(ByteReader& reader, uint64_t offset) {
+    reader.Seek(0);
+    uint64_t line = 1, column = 1;
+    for (int c; reader.Offset() < offset && (c = reader.Peek()) >= 0; reader.Advance()) {
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// What the parser stopped at, to be reported once the parse is over.
+struct ParseFault {
+    bool found = false;
+    uint64_t position = 0;  // bytes read when the parser stopped
+    std::string token;      // the last token it read
+    int id = 0;
+    std::string what;
+};
+
+// The parser's own words, without its exception prefix, with the token it
+// quotes shown as messages show description text.
+std::string ParserWords(const ParseFault& f) {
+    std::string s = f.what;
+    const size_t colon = s.find(": ");
+    if (s.rfind("[json.exception", 0) == 0 && colon != std::string::npos) s = s.substr(colon + 2);
+    if (!f.token.empty()) {
+        const size_t at = s.find("'" + f.token + "'");
+        if (at != std::string::npos) s.replace(at + 1, f.token.size(), Shown(f.token));
+    }
+    return s;
+}
+
+JsonError Fault(ByteReader& reader, const ParseFault& f) {
+    if (reader.Failed()) return {"", "cannot read the file", false};
+    if (f.id == 406) {
+        // A number too large for a double: the place where the number starts.
+        const uint64_t start = f.position >= f.token.size() ? f.position - f.token.size() : 0;
+        return {LineColumn(reader, start), "number out of range: " + Shown(f.token), true};
+    }
+    return {LineColumn(reader, f.position > 0 ? f.position - 1 : 0), "malformed JSON: " + ParserWords(f), true};
+}
+
+ParseFault Record(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+    return {true, static_cast<uint64_t>(position), token, e.id, e.what()};
+}
+
+// ---- the check ----
+
+class Checker {
+public:
+    explicit Checker(ByteReader& reader) : reader_(reader) {}
+
+    DocumentOutline outline;
+    ParseFault fault;
+
+    bool null() { return Scalar(json::value_t::null, [] { return json(); }); }
+    bool boolean(bool v) { return Scalar(json::value_t::boolean, [v] { return json(v); }); }
+    bool number_integer(json::number_integer_t v) {
+        return Scalar(json::value_t::number_integer, [v] { return json(v); });
+    }
+    bool number_unsigned(json::number_unsigned_t v) {
+        return Scalar(json::value_t::number_unsigned, [v] { return json(v); });
+    }
+    bool number_float(json::number_float_t v, const std::string&) {
+        return Scalar(json::value_t::number_float, [v] { return json(v); });
+    }
+    bool string(std::string& v) { return Scalar(json::value_t::string, [&v] { return json(v); }); }
+    bool binary(json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return Start(false); }
+    bool start_array(std::size_t) { return Start(true); }
+    bool end_object() { return End(); }
+    bool end_array() { return End(); }
+
+    bool key(std::string& k) {
+        Frame& f = frames_[depth_ - 1];
+        f.key = k;
+        if (!AddKey(f, k)) throw JsonError{Path(), "the key " + Quoted(k) + " is given twice", false};
+        if (depth_ == 1) {
+            outline.keys.push_back({k, reader_.Offset(), json::value_t::null, json()});
+            awaitingTopValue_ = true;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        fault = Record(position, token, e);
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool array = false;
+        long index = -1;
+        std::string key;
+        // The keys so far; a set once an object has more than a few.
+        std::vector<std::string> keys;
+        std::unordered_set<std::string> many;
+    };
+    static constexpr size_t FewKeys = 16;
+
+    ByteReader& reader_;
+    std::vector<Frame> frames_;  // kept between objects, for their memory
+    size_t depth_ = 0;
+    bool awaitingTopValue_ = false;
+
+    static bool AddKey(Frame& f, const std::string& k) {
+        if (!f.many.empty()) return f.many.insert(k).second;
+        if (std::find(f.keys.begin(), f.keys.end(), k) != f.keys.end()) return false;
+        f.keys.push_back(k);
+        if (f.keys.size() > FewKeys) f.many.insert(f.keys.begin(), f.keys.end());
+        return true;
+    }
+
+    // A value begins: counted in its array, noted when it is the document
+    // or one of the document's values.
+    template <typename Make>
+    void Begin(json::value_t type, Make make) {
+        if (depth_ == 0) outline.type = type;
+        if (depth_ > 0 && frames_[depth_ - 1].array) ++frames_[depth_ - 1].index;
+        if (depth_ == 1 && awaitingTopValue_) {
+            awaitingTopValue_ = false;
+            outline.keys.back().type = type;
+            if (type != json::value_t::object && type != json::value_t::array) outline.keys.back().scalar = make();
+        }
+    }
+
+    template <typename Make>
+    bool Scalar(json::value_t type, Make make) {
+        Begin(type, make);
+        return true;
+    }
+
+    bool Start(bool array) {
+        Begin(array ? json::value_t::array : json::value_t::object, [] { return json(); });
+        if (frames_.size() <= depth_) frames_.emplace_back();
+        Frame& f = frames_[depth_++];
+        f.array = array;
+        f.index = -1;
+        f.key.clear();
+        f.keys.clear();
+        if (!f.many.empty()) f.many = {};
+        return true;
+    }
+
+    bool End() {
+        --depth_;
+        return true;
+    }
+
+    std::string Path() const {
+        std::string path;
+        for (size_t i = 0; i < depth_; ++i) {
+            const Frame& f = frames_[i];
+            if (f.array)
+                path += "[" + std::to_string(f.index) + "]";
+            else
+                path += (path.empty() ? "" : ".") + Shown(f.key);
+        }
+        return path.empty() ? "(top)" : path;
+    }
+};
+
+// ---- the values ----
+
+// Builds the JSON tree of a value; in element mode, of each element of an
+// array value in turn.
+class Builder {
+public:
+    Builder(bool elements, const std::function<void(json&, size_t)>* element)
+        : elements_(elements), element_(element) {}
+
+    json root;
+    ParseFault fault;
+
+    bool null() { return Add(json()); }
+    bool boolean(bool v) { return Add(json(v)); }
+    bool number_integer(json::number_integer_t v) { return Add(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return Add(json(v)); }
+    bool number_float(json::number_float_t v, const std::string&) { return Add(json(v)); }
+    bool string(std::string& v) { return Add(json(std::move(v))); }
+    bool binary(json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return Open(json::value_t::object); }
+    bool start_array(std::size_t) { return Open(json::value_t::array); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(std::string& k) {
+        slot_ = &(*stack_.back())[k];
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        fault = Record(position, token, e);
+        return false;
+    }
+
+private:
+    bool elements_;
+    const std::function<void(json&, size_t)>* element_;
+    bool inArray_ = false;  // inside the array whose elements are handed over
+    size_t index_ = 0;
+    std::vector<json*> stack_;
+    json* slot_ = nullptr;
+
+    json* Place(json&& v) {
+        if (stack_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+
+    bool Add(json&& v) {
+        Place(std::move(v));
+        if (stack_.empty()) Done();
+        return true;
+    }
+
+    bool Open(json::value_t type) {
+        if (elements_ && !inArray_ && stack_.empty()) {
+            inArray_ = true;
+            return true;
+        }
+        stack_.push_back(Place(json(type)));
+        return true;
+    }
+
+    bool Close() {
+        if (stack_.empty()) {
+            inArray_ = false;
+            return true;
+        }
+        stack_.pop_back();
+        if (stack_.empty()) Done();
+        return true;
+    }
+
+    // A whole value is read: an element is handed over and forgotten.
+    void Done() {
+        if (!inArray_) return;
+        (*element_)(root, index_++);
+        root = json();
+    }
+};
+
+void ParseValue(ByteReader& reader, const TopKey& key, Builder& builder) {
+    reader.Seek(key.offset);
+    for (int c = reader.Peek(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = reader.Peek()) reader.Advance();
+    if (reader.Peek() == ':') reader.Advance();
+    if (!json::sax_parse(ByteIterator{&reader}, ByteIterator{}, &builder, json::input_format_t::json, false))
+        throw Fault(reader, builder.fault);
+}
+
+}  // namespace
+
+DocumentOutline CheckDescription(ByteReader& reader) {
+    Checker checker(reader);
+    reader.Seek(0);
+    const bool parsed = json::sax_parse(ByteIterator{&reader}, ByteIterator{}, &checker);
+    if (reader.SawNul()) {
+        // The parser took the NUL for the end of the text: what follows it
+        // would be lost.
+        const uint64_t at = reader.Offset();
+        throw JsonError{LineColumn(reader, at), "malformed JSON: a NUL byte", true};
+    }
+    if (!parsed || reader.Failed()) throw Fault(reader, checker.fault);
+    return std::move(checker.outline);
+}
+
+json ReadValue(ByteReader& reader, const TopKey& key) {
+    Builder builder(false, nullptr);
+    ParseValue(reader, key, builder);
+    return std::move(builder.root);
+}
+
+void ReadElements(ByteReader& reader, const TopKey& key, const std::function<void(json&, size_t)>& element) {
+    Builder builder(true, &element);
+    ParseValue(reader, key, builder);
+}
+
+}  // namespace hostpcb
