@@ -126,7 +126,7 @@ std::string FormatDatabaseUnits(TCoord length) {
 }
 
 TCoord LibraryCorrected(TCoord value, bool isLibrary, int currentPatternIndex) {
-    if (!isLibrary || currentPatternIndex != 0) return value;
+    if (!isLibrary || currentPatternIndex < 0) return value;
     return ClampToCoord(static_cast<double>(int64_t{value} - LibraryWorkspaceOffset));
 }
 

@@ -59,9 +59,10 @@ std::string FormatAngle(double degrees);
 // The length in hundredths of a micrometre, as a whole number.
 std::string FormatDatabaseUnits(pcbapi::TCoord length);
 
-// A coordinate as the exporter writes it: in a footprint library document the
-// first pattern (index 0) lies at the library workspace offset, which is
-// taken off; every other value passes unchanged.
+// A coordinate as the exporter writes it: in a footprint library document
+// every footprint lies at the library workspace offset, which is taken off
+// while a pattern is being written (index 0 or more); outside that time, and
+// in a PCB design, the value passes unchanged.
 pcbapi::TCoord LibraryCorrected(pcbapi::TCoord value, bool isLibrary, int currentPatternIndex);
 
 // The coordinate reads of the exporter: X, Y, X2 or Y2 of the object behind

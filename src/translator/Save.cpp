@@ -109,7 +109,9 @@ bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
     AnalyzePrimitives();
     if (NegativeCoordsMode == report::ncShift) ShiftPrimitives();
     RenameComponents();
-    if (!Board->IsLibrary()) {
+    if (Board->IsLibrary()) {
+        CollectLibrary();
+    } else {
         MoveComponentsToTop();
         AnalyzeStyles();
         AnalyzeComponents();
@@ -164,7 +166,8 @@ bool TOrvexExporter::WriteHeader() {
 bool TOrvexExporter::WriteLibrarySection() {
     OutFile.WriteLine("(library \"Library_1\"");
     const auto total =
-        static_cast<int32_t>(2 * Patterns.size() + PadStyles.size() + ViaStyles.size() + TextStyles.size());
+        static_cast<int32_t>(2 * (Patterns.size() + LibraryPatterns.size()) + PadStyles.size() + ViaStyles.size() +
+                             TextStyles.size());
     PercentInit("Saving " + TargetFileName + " (Orvex ASCII) - Library", total);
     WritePadStyles();
     WriteViaStyles();

@@ -15,6 +15,7 @@
 #include "board/Pcbclass.h"
 #include "common/TextFile.h"
 #include "platform/Platform.h"
+#include "translator/LibraryLists.h"
 #include "translator/PatternLists.h"
 
 namespace translator {
@@ -133,8 +134,8 @@ public:
     // Text on the open line of the output, and the end of that line.
     void Write(std::string_view text);
     void WriteLine(std::string_view text = {});
-    // A coordinate as written: in a footprint library the first pattern's
-    // workspace offset is taken off.
+    // A coordinate as written: in a footprint library the workspace offset is
+    // taken off the pattern being written.
     pcbapi::TCoord Corrected(pcbapi::TCoord value) const;
     // A length in the board's display unit.
     std::string Length(pcbapi::TCoord value) const;
@@ -232,6 +233,24 @@ public:
     // offers none.
     std::string FallbackFootprintName() const;
 
+    // Footprint library documents (SaveLibrary.cpp, SaveLibraryPatterns.cpp):
+    // the walk through the footprints with the host's navigation commands,
+    // and one pattern and one component definition per footprint, written
+    // from the host objects.
+    void CollectLibrary();
+    // Runs the navigation command and names the footprint current afterwards.
+    std::string GoToFootprint(const char* command);
+    void CollectFootprint(const std::string& name);
+    TFootprintExtents FootprintExtents(size_t index) const;
+    // Gives every footprint the names of its definitions, unique in the file.
+    void AssignLibraryNames();
+    bool WriteLibraryPatterns();
+    bool WriteLibraryPattern(size_t index);
+    bool WriteLibraryMultiLayer(size_t index);
+    bool WriteLibraryLayerContents(size_t index, uint8_t layer);
+    void WriteLibraryPrimitive(const TLibraryPrimitive& primitive);
+    bool WriteLibraryCompDef(size_t index);
+
     // Copper pours, split planes, dimensions and rooms of the design section
     // (SavePours.cpp, SaveDimensions.cpp, SaveRooms.cpp).
     void WriteCopperPour(pcbapi::THandle polygon);
@@ -303,6 +322,18 @@ public:
     std::string OpenLine;
     // Room rules of the board, collected when the Board layer is written.
     std::vector<pcbapi::THandle> Rooms;
+    // Library document: per footprint of the walk, its objects, its pads
+    // sorted by pad name and its extent.
+    std::vector<TLibraryPattern> LibraryPatterns;
+    // The footprint names of LibraryPatterns, each with its position there.
+    TNameList LibraryPatternNames;
+    std::vector<std::vector<pcbapi::THandle>> LibraryPadLists;
+    std::vector<TFootprintExtents> LibraryExtents;
+    // The numbered pads of each footprint that has pads, as its pattern was
+    // written; per footprint written its position in ComponentPadsList or -1,
+    // and one spare entry at the end.
+    std::vector<std::pair<std::string, TComponentPads>> ComponentPadsList;
+    std::vector<int32_t> ComponentPadsIndex = std::vector<int32_t>(1, 0);
 };
 
 // The designator made unique against the used ones (given in upper case;
@@ -337,6 +368,9 @@ std::string TargetLayerName(uint8_t layer);
 
 // The header's time stamp line for a local date and time.
 std::string TimeStampRecord(const platform::LocalDateTime& t);
+
+// The header of a component definition with its number of pins.
+void WriteCompHeader(common::TTextFile& file, size_t pins);
 
 // Writes the progress display's caption, cut to 255 characters.
 void PercentInit(const std::string& caption, int32_t total);

@@ -8,7 +8,6 @@
 #include "translator/StyleNames.h"
 
 namespace translator {
-namespace {
 
 void WriteCompHeader(common::TTextFile& file, size_t pins) {
     file.WriteLine("    (compHeader");
@@ -20,13 +19,16 @@ void WriteCompHeader(common::TTextFile& file, size_t pins) {
     file.WriteLine("    )");
 }
 
-}  // namespace
-
 bool TOrvexExporter::WriteCompDefs() {
-    for (size_t index = 0; index < Patterns.size(); ++index) {
+    const bool library = Board->IsLibrary();
+    const size_t count = library ? LibraryPatterns.size() : Patterns.size();
+    for (size_t index = 0; index < count; ++index) {
         pcb::PcbApi_Percent_Update();
         CurrentPatternIndex = static_cast<int32_t>(index);
-        WriteDesignCompDef(index);
+        if (library)
+            WriteLibraryCompDef(index);
+        else
+            WriteDesignCompDef(index);
     }
     return NoOutputErrorPending();
 }

@@ -143,6 +143,7 @@ std::string TOrvexExporter::FallbackFootprintName() const {
 }
 
 bool TOrvexExporter::WritePatternDefs() {
+    if (Board->IsLibrary()) return WriteLibraryPatterns();
     for (const TPatternEntry& entry : Patterns) {
         PcbApi_Percent_Update();
         report::LogLine("Adding PatternDef " + entry.Name);

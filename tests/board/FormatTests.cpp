@@ -143,7 +143,7 @@ struct CorrectionCase {
 
 class LibraryCorrectionTest : public ::testing::TestWithParam<CorrectionCase> {};
 
-TEST_P(LibraryCorrectionTest, OnlyTheFirstPatternOfALibrary) {
+TEST_P(LibraryCorrectionTest, EveryPatternOfALibraryWhileItIsWritten) {
     const CorrectionCase& c = GetParam();
     EXPECT_EQ(LibraryCorrected(c.X, c.IsLibrary, c.PatternIndex), c.ExpectedX);
     EXPECT_EQ(LibraryCorrected(c.Y, c.IsLibrary, c.PatternIndex), c.ExpectedY);
@@ -152,7 +152,8 @@ TEST_P(LibraryCorrectionTest, OnlyTheFirstPatternOfALibrary) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LibraryCorrectionTest,
     ::testing::Values(CorrectionCase{true, 0, 500120000, 499950000, 120000, -50000},
-                      CorrectionCase{true, 1, 500120000, 499950000, 500120000, 499950000},
+                      CorrectionCase{true, 1, 500120000, 499950000, 120000, -50000},
+                      CorrectionCase{true, 7, 500120000, 499950000, 120000, -50000},
                       CorrectionCase{true, -1, 500120000, 499950000, 500120000, 499950000},
                       CorrectionCase{false, 0, 500120000, 499950000, 500120000, 499950000},
                       CorrectionCase{true, 0, -2000000000, 0, -2147483647 - 1, -500000000}));

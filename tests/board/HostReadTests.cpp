@@ -448,7 +448,7 @@ TEST_F(ReadsByHandle, SecondPointOfTracksFillsAndPointObjects) {
     EXPECT_DOUBLE_EQ(RotationOf(text), 180);
 }
 
-TEST_F(ReadsByHandle, LibraryCoordinatesOfTheFirstPattern) {
+TEST_F(ReadsByHandle, LibraryCoordinatesOfThePatternBeingWritten) {
     const THandle handle = Open(R"J({"document": "library", "footprints": [{"name": "FP1", "primitives": [
         {"kind": "track", "x1": 12, "y1": -5, "x2": 20, "y2": 0, "layer": "TopOverlay"}]}]})J");
     TPcbBoard board(handle);
@@ -461,7 +461,7 @@ TEST_F(ReadsByHandle, LibraryCoordinatesOfTheFirstPattern) {
     EXPECT_EQ(ReadY1(track, board.IsLibrary(), 0), -50000);
     EXPECT_EQ(ReadX2(track, board.IsLibrary(), 0), 200000);
     EXPECT_EQ(ReadY2(track, board.IsLibrary(), 0), 0);
-    EXPECT_EQ(ReadX1(track, board.IsLibrary(), 1), 500120000);
+    EXPECT_EQ(ReadX1(track, board.IsLibrary(), 1), 120000);
     EXPECT_EQ(ReadY1(track, board.IsLibrary(), -1), 499950000);
 }
 

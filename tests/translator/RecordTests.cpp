@@ -168,7 +168,7 @@ TEST_F(Records, DesignatorTextOfALibraryFootprint) {
     EXPECT_TRUE(Exporter->RefDesWritten);
 }
 
-TEST_F(Records, FirstFootprintOfALibraryLiesAtTheWorkspaceOffset) {
+TEST_F(Records, LibraryFootprintsLieAtTheWorkspaceOffset) {
     Analyze(R"({"document": "library", "footprints": [{"name": "TP", "primitives": [
         {"kind": "pad", "name": "1", "x": 10, "y": -20, "shape": "circle", "size": 60, "hole": 35},
         {"kind": "track", "x1": -50, "y1": 0, "x2": 50, "y2": 0, "layer": "TopOverlay"},
@@ -182,8 +182,11 @@ TEST_F(Records, FirstFootprintOfALibraryLiesAtTheWorkspaceOffset) {
               Text({"      (pcbPoly ", "", "        (pt 0mil 0mil)", "        (pt 20mil 0mil)", "        (pt 20mil 10mil)",
                     "        (pt 0mil 10mil)", "      )"}));
 
-    // Any other footprint is written where the host has it.
+    // Every footprint is written from its own origin; outside a pattern the
+    // host's position stands.
     Exporter->CurrentPatternIndex = 1;
+    EXPECT_EQ(Written(eTrackObject), Text({"        (line (pt -50mil 0mil) (pt 50mil 0mil) (width 10mil) )"}));
+    Exporter->CurrentPatternIndex = -1;
     EXPECT_EQ(Written(eTrackObject),
               Text({"        (line (pt 49950mil 50000mil) (pt 50050mil 50000mil) (width 10mil) )"}));
 }
