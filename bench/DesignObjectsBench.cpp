@@ -2,22 +2,14 @@
 // dimensions, each drawn by a text and eight tracks, and pours whose outlines
 // hold 10 N arcs in all. The time per dimension should stay flat as N grows.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
-#include "board/PcbApiBinding.h"
-#include "host/pcb/HostPcbModule.h"
-#include "shell/ExportRun.h"
+#include "ExportSupport.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Track(int x1, int y1, int x2, int y2) {
     std::ostringstream t;
@@ -54,32 +46,15 @@ std::string Board(int dimensions) {
     return json.str();
 }
 
-HostPcb_OpenDocument_t OpenDocument() {
-    static HostPcb_OpenDocument_t open = [] {
-        void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_GLOBAL);
-        if (!module) throw std::runtime_error(::dlerror());
-        pcb::RebindHostPcb();
-        return reinterpret_cast<HostPcb_OpenDocument_t>(::dlsym(module, "HostPcb_OpenDocument"));
-    }();
-    return open;
-}
-
 void BM_ExportPoursAndDimensions(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("design_objects_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path board = dir / "board.json";
-    std::ofstream(board) << Board(static_cast<int>(state.range(0)));
-    char error[1024] = {};
-    if (OpenDocument()(board.c_str(), error, sizeof error) == 0) {
-        state.SkipWithError(error);
-        return;
-    }
-    const std::string target = (dir / "board.pcb").string();
-    for (auto _ : state) shell::ExportFileFromPcb(target, shell::FormatDescription);
+    const bench::TOpenedBoard board =
+        bench::OpenBoard(state, "design_objects_bench", Board(static_cast<int>(state.range(0))));
+    if (board.Target.empty()) return;
+    bench::ExportEachIteration(state, board.Target);
     state.SetComplexityN(state.range(0));
     state.counters["dimensions"] = static_cast<double>(state.range(0));
     state.counters["pourArcs"] = static_cast<double>(10 * state.range(0));
-    fs::remove_all(dir);
+    std::filesystem::remove_all(board.Directory);
 }
 
 BENCHMARK(BM_ExportPoursAndDimensions)

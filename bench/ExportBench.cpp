@@ -3,30 +3,19 @@
 // and vias. The time per component should stay flat as N grows.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <map>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
-#include "board/PcbApiBinding.h"
+#include "ExportSupport.h"
 #include "host/pcb/HostPcbModule.h"
-#include "shell/ExportRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The negative-coordinates dialog is never shown: the boards lie in the
-// positive quadrant. Message boxes are answered without a window.
-extern "C" __attribute__((visibility("default"))) int32_t DialogAPI_MessageBox(int32_t, const char*, const char*) {
-    return 1;
-}
 
 std::string Board(int components, bool sameDesignator) {
     std::ostringstream json;
@@ -92,31 +81,13 @@ std::string NetlistBoard(int scale) {
     return json.str();
 }
 
-HostPcb_OpenDocument_t OpenDocument() {
-    static HostPcb_OpenDocument_t open = [] {
-        void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_GLOBAL);
-        if (!module) throw std::runtime_error(::dlerror());
-        pcb::RebindHostPcb();
-        return reinterpret_cast<HostPcb_OpenDocument_t>(::dlsym(module, "HostPcb_OpenDocument"));
-    }();
-    return open;
-}
-
 void Export(benchmark::State& state, const std::string& description) {
-    const fs::path dir = fs::temp_directory_path() / ("export_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path board = dir / "board.json";
-    std::ofstream(board) << description;
-    char error[1024] = {};
-    if (OpenDocument()(board.c_str(), error, sizeof error) == 0) {
-        state.SkipWithError(error);
-        return;
-    }
-    const std::string target = (dir / "board.pcb").string();
-    for (auto _ : state) shell::ExportFileFromPcb(target, shell::FormatDescription);
+    const bench::TOpenedBoard board = bench::OpenBoard(state, "export_bench", description);
+    if (board.Target.empty()) return;
+    bench::ExportEachIteration(state, board.Target);
     state.SetComplexityN(state.range(0));
     state.counters["components"] = static_cast<double>(state.range(0));
-    fs::remove_all(dir);
+    fs::remove_all(board.Directory);
 }
 void BM_Export(benchmark::State& state) { Export(state, Board(static_cast<int>(state.range(0)), false)); }
 
@@ -167,25 +138,23 @@ void PCBAPI_CALL OnPassFinish() {
     PassSeconds()[g_Pass] += std::chrono::duration<double>(std::chrono::steady_clock::now() - g_PassStart).count();
 }
 
-void BM_ExportReferenceBoard(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("export_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path board = dir / "board.json";
-    std::ofstream(board) << ReferenceBoard(static_cast<int>(state.range(0)));
-    char error[1024] = {};
-    if (OpenDocument()(board.c_str(), error, sizeof error) == 0) {
-        state.SkipWithError(error);
-        return;
-    }
+// Exports on every iteration with the time of each pass in PassSeconds().
+void ExportTimingPasses(benchmark::State& state, const std::string& target) {
     void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_NOLOAD);
     auto setSink = reinterpret_cast<HostPcb_SetProgressSink_t>(::dlsym(module, "HostPcb_SetProgressSink"));
     static const HostPcbProgressSink sink = {OnPassInit, OnPassUpdate, OnPassFinish};
     setSink(&sink);
     PassSeconds().clear();
-    const std::string target = (dir / "board.pcb").string();
-    for (auto _ : state) shell::ExportFileFromPcb(target, shell::FormatDescription);
+    bench::ExportEachIteration(state, target);
     setSink(nullptr);
     ::dlclose(module);
+}
+
+void BM_ExportReferenceBoard(benchmark::State& state) {
+    const bench::TOpenedBoard board =
+        bench::OpenBoard(state, "export_bench", ReferenceBoard(static_cast<int>(state.range(0))));
+    if (board.Target.empty()) return;
+    ExportTimingPasses(state, board.Target);
     const auto perIteration = [&](const std::string& pass) {
         return benchmark::Counter(PassSeconds()[pass] * 1000 / static_cast<double>(state.iterations()));
     };
@@ -193,7 +162,7 @@ void BM_ExportReferenceBoard(benchmark::State& state) {
     state.counters["library_ms"] = perIteration("library");
     state.counters["components"] = 200.0 * static_cast<double>(state.range(0));
     state.SetComplexityN(state.range(0));
-    fs::remove_all(dir);
+    fs::remove_all(board.Directory);
 }
 // Every component named R1: the renaming pass makes them all unique.
 void BM_ExportDuplicateDesignators(benchmark::State& state) {
@@ -202,29 +171,15 @@ void BM_ExportDuplicateDesignators(benchmark::State& state) {
 // Nets, classes and rules: N times the netlist's reference board, with the
 // time of the netlist section.
 void BM_ExportNetlist(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("export_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path board = dir / "board.json";
-    std::ofstream(board) << NetlistBoard(static_cast<int>(state.range(0)));
-    char error[1024] = {};
-    if (OpenDocument()(board.c_str(), error, sizeof error) == 0) {
-        state.SkipWithError(error);
-        return;
-    }
-    void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_NOLOAD);
-    auto setSink = reinterpret_cast<HostPcb_SetProgressSink_t>(::dlsym(module, "HostPcb_SetProgressSink"));
-    static const HostPcbProgressSink sink = {OnPassInit, OnPassUpdate, OnPassFinish};
-    setSink(&sink);
-    PassSeconds().clear();
-    const std::string target = (dir / "board.pcb").string();
-    for (auto _ : state) shell::ExportFileFromPcb(target, shell::FormatDescription);
-    setSink(nullptr);
-    ::dlclose(module);
+    const bench::TOpenedBoard board =
+        bench::OpenBoard(state, "export_bench", NetlistBoard(static_cast<int>(state.range(0))));
+    if (board.Target.empty()) return;
+    ExportTimingPasses(state, board.Target);
     state.counters["netlist_ms"] =
         benchmark::Counter(PassSeconds()["netlist"] * 1000 / static_cast<double>(state.iterations()));
     state.counters["reference_boards"] = static_cast<double>(state.range(0));
     state.SetComplexityN(state.range(0));
-    fs::remove_all(dir);
+    fs::remove_all(board.Directory);
 }
 
 BENCHMARK(BM_Export)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond)->Complexity();

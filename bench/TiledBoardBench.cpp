@@ -8,7 +8,6 @@
 // The board is $TILED_BOARD, else video.json of the real boards beside the
 // project; without it the tiled benchmarks are skipped.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,30 +20,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "ExportSupport.h"
 #include "TileBoard.h"
-#include "board/PcbApiBinding.h"
-#include "host/pcb/HostPcbModule.h"
 #include "shell/ExportRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The boards lie in the positive quadrant: the negative-coordinates dialog
-// is never shown. Message boxes are answered without a window.
-extern "C" __attribute__((visibility("default"))) int32_t DialogAPI_MessageBox(int32_t, const char*, const char*) {
-    return 1;
-}
-
-HostPcb_OpenDocument_t OpenDocument() {
-    static HostPcb_OpenDocument_t open = [] {
-        void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_GLOBAL);
-        if (!module) throw std::runtime_error(::dlerror());
-        pcb::RebindHostPcb();
-        return reinterpret_cast<HostPcb_OpenDocument_t>(::dlsym(module, "HostPcb_OpenDocument"));
-    }();
-    return open;
-}
 
 fs::path WorkDirectory() {
     static const fs::path dir = [] {
@@ -84,13 +66,13 @@ Outcome InChild(F work) {
 
 bool Load(const fs::path& board) {
     char error[2048] = {};
-    if (OpenDocument()(board.c_str(), error, sizeof error) != 0) return true;
+    if (bench::OpenDocument()(board.c_str(), error, sizeof error) != 0) return true;
     std::fprintf(stderr, "%s\n", error);
     return false;
 }
 
 void Measure(benchmark::State& state, const fs::path& board, bool exportToo) {
-    OpenDocument();
+    bench::OpenDocument();
     const std::string target = (WorkDirectory() / "board.pcb").string();
     Outcome last;
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <span>
@@ -276,6 +277,10 @@ public:
     void WriteDimText(pcbapi::THandle text);
     void WriteDimPoints(const pcb::TPcbDimension& dimension);
     void WriteDimensionEnd(const pcb::TPcbDimension& dimension);
+    // One graphics group of a dimension with its dimGraphics lists; list i is
+    // filled by writeList(i). A group without lists is written empty.
+    void WriteDimGraphicsGroup(std::string_view group, size_t lists = 0,
+                               const std::function<void(size_t)>& writeList = {});
     // Entry k of DimensionPoints; (0, 0) for an entry not set.
     TDimensionPoint DimensionPoint(size_t k) const;
     bool WriteRooms();

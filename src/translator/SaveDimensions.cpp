@@ -325,6 +325,17 @@ void TOrvexExporter::WriteDimensionEnd(const pcb::TPcbDimension& dimension) {
     WriteLine("    )");
 }
 
+void TOrvexExporter::WriteDimGraphicsGroup(std::string_view group, size_t lists,
+                                           const std::function<void(size_t)>& writeList) {
+    WriteLine("      (" + std::string(group));
+    for (size_t i = 0; i < lists; ++i) {
+        WriteLine(ListStart);
+        writeList(i);
+        WriteLine(ListEnd);
+    }
+    WriteLine(GroupEnd);
+}
+
 void TOrvexExporter::WriteLinearDimension(const pcb::TPcbDimension& dimension) {
     // 0 the text; A1, B1, A2, B2; D1, D2; E1, E2.
     std::array<THandle, 9> part{};
@@ -335,25 +346,17 @@ void TOrvexExporter::WriteLinearDimension(const pcb::TPcbDimension& dimension) {
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    WriteLine("      (dimDimLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(part[5]);
-    WriteDimArrow(part[1], part[2]);
-    WriteDimLine(part[6]);
-    WriteDimArrow(part[3], part[4]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimExtLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(part[7]);
-    WriteDimLine(part[8]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimTextGraphics");
-    WriteLine(ListStart);
-    WriteDimText(part[0]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
+    WriteDimGraphicsGroup("dimDimLineGraphics", 1, [&](size_t) {
+        WriteDimLine(part[5]);
+        WriteDimArrow(part[1], part[2]);
+        WriteDimLine(part[6]);
+        WriteDimArrow(part[3], part[4]);
+    });
+    WriteDimGraphicsGroup("dimExtLineGraphics", 1, [&](size_t) {
+        WriteDimLine(part[7]);
+        WriteDimLine(part[8]);
+    });
+    WriteDimGraphicsGroup("dimTextGraphics", 1, [&](size_t) { WriteDimText(part[0]); });
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -370,25 +373,17 @@ void TOrvexExporter::WriteAngularDimension(const pcb::TPcbDimension& dimension) 
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    WriteLine("      (dimDimLineGraphics");
-    WriteLine(ListStart);
-    WriteDimArc(part[1]);
-    WriteDimArrow(part[3], part[4]);
-    WriteDimArc(part[2]);
-    WriteDimArrow(part[5], part[6]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimExtLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(part[7]);
-    WriteDimLine(part[8]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimTextGraphics");
-    WriteLine(ListStart);
-    WriteDimText(part[0]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
+    WriteDimGraphicsGroup("dimDimLineGraphics", 1, [&](size_t) {
+        WriteDimArc(part[1]);
+        WriteDimArrow(part[3], part[4]);
+        WriteDimArc(part[2]);
+        WriteDimArrow(part[5], part[6]);
+    });
+    WriteDimGraphicsGroup("dimExtLineGraphics", 1, [&](size_t) {
+        WriteDimLine(part[7]);
+        WriteDimLine(part[8]);
+    });
+    WriteDimGraphicsGroup("dimTextGraphics", 1, [&](size_t) { WriteDimText(part[0]); });
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -417,23 +412,13 @@ void TOrvexExporter::WriteRadialDimension(const pcb::TPcbDimension& dimension) {
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
     DimensionPoints.push_back({px, py});
-    WriteLine("      (dimDimLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(tracks[3].Handle());
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimExtLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(arc.X(), arc.Y(), px, py, c.Width());
-    WriteDimLine(px, py, endX, endY, c.Width());
-    WriteDimArrow(tracks[0].Handle(), tracks[1].Handle());
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimTextGraphics");
-    WriteLine(ListStart);
-    WriteDimText(text.Handle());
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
+    WriteDimGraphicsGroup("dimDimLineGraphics", 1, [&](size_t) { WriteDimLine(tracks[3].Handle()); });
+    WriteDimGraphicsGroup("dimExtLineGraphics", 1, [&](size_t) {
+        WriteDimLine(arc.X(), arc.Y(), px, py, c.Width());
+        WriteDimLine(px, py, endX, endY, c.Width());
+        WriteDimArrow(tracks[0].Handle(), tracks[1].Handle());
+    });
+    WriteDimGraphicsGroup("dimTextGraphics", 1, [&](size_t) { WriteDimText(text.Handle()); });
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -449,17 +434,11 @@ void TOrvexExporter::WriteRadialDiameterDimension(const pcb::TPcbDimension& dime
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    WriteLine("      (dimDimLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(part[4]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimExtLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(part[3]);
-    WriteDimArrow(part[1], part[2]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
+    WriteDimGraphicsGroup("dimDimLineGraphics", 1, [&](size_t) { WriteDimLine(part[4]); });
+    WriteDimGraphicsGroup("dimExtLineGraphics", 1, [&](size_t) {
+        WriteDimLine(part[3]);
+        WriteDimArrow(part[1], part[2]);
+    });
     // The end of E away from the dimension line; (0, 0) when they share none.
     pcb::TPcbTrack e(part[3]), d(part[4]);
     e.ReadFromHost();
@@ -471,11 +450,7 @@ void TOrvexExporter::WriteRadialDiameterDimension(const pcb::TPcbDimension& dime
     else if (onD(e.X2(), e.Y2()))
         free = {e.X1(), e.Y1()};
     DimensionPoints.push_back(free);
-    WriteLine("      (dimTextGraphics");
-    WriteLine(ListStart);
-    WriteDimText(part[0]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
+    WriteDimGraphicsGroup("dimTextGraphics", 1, [&](size_t) { WriteDimText(part[0]); });
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -500,22 +475,12 @@ void TOrvexExporter::WriteLeaderDimension(const pcb::TPcbDimension& dimension) {
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    WriteLine("      (dimDimLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(part[L]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimExtLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(part[E]);
-    WriteDimArrow(part[A], part[B]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimTextGraphics");
-    WriteLine(ListStart);
-    WriteDimText(part[Text]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
+    WriteDimGraphicsGroup("dimDimLineGraphics", 1, [&](size_t) { WriteDimLine(part[L]); });
+    WriteDimGraphicsGroup("dimExtLineGraphics", 1, [&](size_t) {
+        WriteDimLine(part[E]);
+        WriteDimArrow(part[A], part[B]);
+    });
+    WriteDimGraphicsGroup("dimTextGraphics", 1, [&](size_t) { WriteDimText(part[Text]); });
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -529,16 +494,12 @@ void TOrvexExporter::WriteCenterDimension(const pcb::TPcbDimension& dimension) {
     if (!Complete(dimension, AllFound(part))) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    WriteLine("      (dimDimLineGraphics");
-    WriteLine(ListStart);
-    WriteDimLine(part[0]);
-    WriteDimLine(part[1]);
-    WriteLine(ListEnd);
-    WriteLine(GroupEnd);
-    WriteLine("      (dimExtLineGraphics");
-    WriteLine(GroupEnd);
-    WriteLine("      (dimTextGraphics");
-    WriteLine(GroupEnd);
+    WriteDimGraphicsGroup("dimDimLineGraphics", 1, [&](size_t) {
+        WriteDimLine(part[0]);
+        WriteDimLine(part[1]);
+    });
+    WriteDimGraphicsGroup("dimExtLineGraphics");
+    WriteDimGraphicsGroup("dimTextGraphics");
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -553,22 +514,9 @@ void TOrvexExporter::WriteDatumDimension(const pcb::TPcbDimension& dimension) {
     if (!Complete(dimension, texts.size() >= tracks.size())) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    WriteLine("      (dimDimLineGraphics");
-    WriteLine(GroupEnd);
-    WriteLine("      (dimExtLineGraphics");
-    for (const THandle track : tracks) {
-        WriteLine(ListStart);
-        WriteDimLine(track);
-        WriteLine(ListEnd);
-    }
-    WriteLine(GroupEnd);
-    WriteLine("      (dimTextGraphics");
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        WriteLine(ListStart);
-        WriteDimText(texts[i]);
-        WriteLine(ListEnd);
-    }
-    WriteLine(GroupEnd);
+    WriteDimGraphicsGroup("dimDimLineGraphics");
+    WriteDimGraphicsGroup("dimExtLineGraphics", tracks.size(), [&](size_t i) { WriteDimLine(tracks[i]); });
+    WriteDimGraphicsGroup("dimTextGraphics", tracks.size(), [&](size_t i) { WriteDimText(texts[i]); });
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
@@ -597,31 +545,18 @@ void TOrvexExporter::WriteBaselineDimension(const pcb::TPcbDimension& dimension)
     if (!Complete(dimension, found)) return;
     WriteDimensionHeader(dimension);
     DimensionPoints.clear();
-    WriteLine("      (dimDimLineGraphics");
-    for (const TGroup& g : groups) {
-        WriteLine(ListStart);
+    WriteDimGraphicsGroup("dimDimLineGraphics", groups.size(), [&](size_t i) {
+        const TGroup& g = groups[i];
         WriteDimLine(g.Tracks[4]);
         WriteDimArrow(g.Tracks[0], g.Tracks[1]);
         WriteDimLine(g.Tracks[5]);
         WriteDimArrow(g.Tracks[2], g.Tracks[3]);
-        WriteLine(ListEnd);
-    }
-    WriteLine(GroupEnd);
-    WriteLine("      (dimExtLineGraphics");
-    for (const TGroup& g : groups) {
-        WriteLine(ListStart);
-        WriteDimLine(g.Tracks[6]);
-        WriteDimLine(g.Tracks[7]);
-        WriteLine(ListEnd);
-    }
-    WriteLine(GroupEnd);
-    WriteLine("      (dimTextGraphics");
-    for (const TGroup& g : groups) {
-        WriteLine(ListStart);
-        WriteDimText(g.Text);
-        WriteLine(ListEnd);
-    }
-    WriteLine(GroupEnd);
+    });
+    WriteDimGraphicsGroup("dimExtLineGraphics", groups.size(), [&](size_t i) {
+        WriteDimLine(groups[i].Tracks[6]);
+        WriteDimLine(groups[i].Tracks[7]);
+    });
+    WriteDimGraphicsGroup("dimTextGraphics", groups.size(), [&](size_t i) { WriteDimText(groups[i].Text); });
     WriteDimPoints(dimension);
     WriteDimensionEnd(dimension);
 }
