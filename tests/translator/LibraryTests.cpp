@@ -428,27 +428,7 @@ TEST_F(LibraryDocument, AnUnexpectedObjectIsReportedAndLeftOut) {
 
 TEST_F(LibraryDocument, TheWorkedResComponent) {
     Collect(Library({Footprint("res", Pad("1", -100, 0) + "," + Pad("2", 100, 0))}));
-    EXPECT_EQ(CompDefs(), Text({
-                              "  (compDef \"RES_1\"",
-                              "    (originalName \"RES\")",
-                              "    (compHeader",
-                              "      (sourceLibrary \"\")",
-                              "      (numPins 2)",
-                              "      (numParts 1)",
-                              "      (alts (ieeeAlt False) (deMorganAlt False))",
-                              "      (refDesPrefix \"\")",
-                              "    )",
-                              "    (compPin \"1\" (partNum 1) (symPinNum 1) (gateEq 0) (pinEq 0) )",
-                              "    (compPin \"2\" (partNum 1) (symPinNum 1) (gateEq 0) (pinEq 0) )",
-                              "    (attachedPattern (patternNum 1) (patternName \"RES\")",
-                              "      (numPads 2)",
-                              "      (padPinMap",
-                              "        (padNum 1) (compPinRef \"1\")",
-                              "        (padNum 2) (compPinRef \"2\")",
-                              "      )",
-                              "    )",
-                              "  )",
-                          }));
+    EXPECT_EQ(CompDefs(), stylestest::WorkedResCompDef);
 }
 
 TEST_F(LibraryDocument, PadsOfOneNameGiveNumberedPins) {

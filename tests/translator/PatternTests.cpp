@@ -124,27 +124,7 @@ TEST_F(Patterns, WorkedPatternDefinition) {
 TEST_F(Patterns, WorkedComponentDefinition) {
     AnalyzeBoard(Design(Component("R1", "RES", R"(
         {"kind": "pad", "name": "1", "x": -40}, {"kind": "pad", "name": "2", "x": 40})")));
-    EXPECT_EQ(CompDef(0), Text({
-                              "  (compDef \"RES_1\"",
-                              "    (originalName \"RES\")",
-                              "    (compHeader",
-                              "      (sourceLibrary \"\")",
-                              "      (numPins 2)",
-                              "      (numParts 1)",
-                              "      (alts (ieeeAlt False) (deMorganAlt False))",
-                              "      (refDesPrefix \"\")",
-                              "    )",
-                              "    (compPin \"1\" (partNum 1) (symPinNum 1) (gateEq 0) (pinEq 0) )",
-                              "    (compPin \"2\" (partNum 1) (symPinNum 1) (gateEq 0) (pinEq 0) )",
-                              "    (attachedPattern (patternNum 1) (patternName \"RES\")",
-                              "      (numPads 2)",
-                              "      (padPinMap",
-                              "        (padNum 1) (compPinRef \"1\")",
-                              "        (padNum 2) (compPinRef \"2\")",
-                              "      )",
-                              "    )",
-                              "  )",
-                          }));
+    EXPECT_EQ(CompDef(0), stylestest::WorkedResCompDef);
     EXPECT_EQ(EndLogLines(), (NameList{"Adding CompDef RES_1", " ", "EndLog"}));
 }
 

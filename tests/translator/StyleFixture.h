@@ -72,6 +72,30 @@ inline const std::string WorkedTextStyle =
         "    (textStyleDisplayTType False)",
         "  )",
     });
+// The worked component definition: a two-pin resistor footprint "RES",
+// whether it comes from a placed component or a library footprint.
+inline const std::string WorkedResCompDef =
+    Text({
+        "  (compDef \"RES_1\"",
+        "    (originalName \"RES\")",
+        "    (compHeader",
+        "      (sourceLibrary \"\")",
+        "      (numPins 2)",
+        "      (numParts 1)",
+        "      (alts (ieeeAlt False) (deMorganAlt False))",
+        "      (refDesPrefix \"\")",
+        "    )",
+        "    (compPin \"1\" (partNum 1) (symPinNum 1) (gateEq 0) (pinEq 0) )",
+        "    (compPin \"2\" (partNum 1) (symPinNum 1) (gateEq 0) (pinEq 0) )",
+        "    (attachedPattern (patternNum 1) (patternName \"RES\")",
+        "      (numPads 2)",
+        "      (padPinMap",
+        "        (padNum 1) (compPinRef \"1\")",
+        "        (padNum 2) (compPinRef \"2\")",
+        "      )",
+        "    )",
+        "  )",
+    });
 
 inline std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
