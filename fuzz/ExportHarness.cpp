@@ -44,13 +44,15 @@ int32_t FindControl(ui::IDialogForm& form, const char* name) {
 // leaves behind shows.
 struct THost {
     HostPcb_OpenDocument_t OpenDocument = nullptr;
+    HostPcb_CloseDocument_t CloseDocument = nullptr;
     fs::path Dir;
 
     THost() {
         void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_GLOBAL);
         if (!module) throw std::runtime_error(::dlerror());
         OpenDocument = reinterpret_cast<HostPcb_OpenDocument_t>(::dlsym(module, "HostPcb_OpenDocument"));
-        if (!OpenDocument) throw std::runtime_error("no HostPcb_OpenDocument in " HOST_PCB_MODULE);
+        CloseDocument = reinterpret_cast<HostPcb_CloseDocument_t>(::dlsym(module, "HostPcb_CloseDocument"));
+        if (!OpenDocument || !CloseDocument) throw std::runtime_error("no document functions in " HOST_PCB_MODULE);
         Dir = fs::temp_directory_path() / ("orvex-export-harness-" + std::to_string(::getpid()));
         fs::remove_all(Dir);
         fs::create_directories(Dir / "tmp");
@@ -82,12 +84,15 @@ void ExportDescription(const uint8_t* data, size_t size, TNegativeCoords answer)
     std::ofstream(description, std::ios::binary).write(reinterpret_cast<const char*>(data),
                                                       static_cast<std::streamsize>(size));
     char error[512] = {};
-    if (host.OpenDocument(description.c_str(), error, sizeof error) == 0) return;
+    const pcbapi::THandle board = host.OpenDocument(description.c_str(), error, sizeof error);
+    if (board == 0) return;
 
     g_Answer = answer;
     const fs::path target = host.Dir / "board.pcb";
     fs::remove(target);
     shell::ExportFileFromPcb(target.string(), shell::FormatDescription);
+    // Closed, so that a long run holds one board at a time.
+    host.CloseDocument(board);
     if (!fs::is_empty(host.Dir / "tmp")) std::abort();  // a temporary file was left behind
     if (fs::exists(target) && FirstLine(target) != "ORVEX_ASCII \"" + target.string() + "\"\r") std::abort();
 }

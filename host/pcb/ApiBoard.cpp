@@ -512,6 +512,14 @@ THandle PCBAPI_CALL HostPcb_OpenDocument(const char* path, char* error, int32_t 
     return doc->board;
 }
 
+int32_t PCBAPI_CALL HostPcb_CloseDocument(THandle board) {
+    Document* doc = BoardOf(board);
+    if (!doc) return 0;
+    State().server.Forget(board);
+    Db().CloseDocument(*doc);
+    return 1;
+}
+
 int32_t PCBAPI_CALL HostPcb_GetDocumentInfo(THandle board, char* fileName, int32_t size, uint8_t* isLibrary) {
     Document* doc = BoardOf(board);
     if (!doc) return 0;

@@ -104,7 +104,9 @@ LayerState& Document::Layer(THostLayer layer) {
 Database::Database() = default;
 Database::~Database() = default;
 
-Object* Database::Find(THandle handle) const { return handle < objects_.size() ? objects_[handle].get() : nullptr; }
+Object* Database::Find(THandle handle) const {
+    return handle >= base_ && handle - base_ < objects_.size() ? objects_[handle - base_].get() : nullptr;
+}
 
 Document* Database::FindBoard(THandle handle) const {
     auto it = boards_.find(handle);
@@ -117,8 +119,10 @@ Object& Database::Create(uint8_t kind) {
     o->kind = kind;
     SetDefaults(*o);
     Object& ref = *o;
-    if (objects_.size() <= ref.handle) objects_.resize(ref.handle + 1);
-    objects_[ref.handle] = std::move(o);
+    const size_t slot = ref.handle - base_;
+    if (objects_.size() <= slot) objects_.resize(slot + 1);
+    objects_[slot] = std::move(o);
+    ++live_;
     return ref;
 }
 
@@ -229,7 +233,12 @@ void Database::Destroy(Object& o) {
     }
     if (o.content) o.content->Erase(&o);
     RemoveFromOwners(o);
-    objects_[o.handle].reset();
+    objects_[o.handle - base_].reset();
+    if (--live_ == 0) {
+        objects_.clear();
+        objects_.shrink_to_fit();
+        base_ = nextHandle_;
+    }
 }
 
 static void InsertWithChildren(Content& c, Object& o) {
@@ -306,6 +315,26 @@ Document& Database::AddDocument(std::unique_ptr<Document> document) {
     boards_[d.board] = &d;
     documents_.push_back(std::move(document));
     return d;
+}
+
+void Database::CloseDocument(Document& document) {
+    for (auto& content : document.contents) {
+        std::vector<THandle> handles;
+        handles.reserve(content->all.size());
+        for (const auto& entry : content->all) handles.push_back(entry.first);
+        // Destroying a component takes its primitives with it.
+        for (THandle h : handles)
+            if (Object* o = Find(h)) Destroy(*o);
+    }
+    const THandle board = document.board;
+    std::erase_if(iterators_, [&](const auto& entry) {
+        const THandle container = entry.second.container;
+        return container == board || (!Find(container) && !FindBoard(container));
+    });
+    boards_.erase(board);
+    if (current_ == &document) current_ = nullptr;
+    std::erase_if(documents_, [&](const auto& d) { return d.get() == &document; });
+    if (!current_ && !documents_.empty()) current_ = documents_.back().get();
 }
 
 Document* Database::DocumentOf(const Object& o) const { return o.content ? o.content->document : current_; }

@@ -395,6 +395,9 @@ public:
     void SetLayer(Object& o, THostLayer layer);
 
     Document& AddDocument(std::unique_ptr<Document> document);
+    // Destroys the document with every object in it and the iterators over
+    // it. Handles are never given out twice, so a stale one finds nothing.
+    void CloseDocument(Document& document);
     Document* Current() const { return current_; }
     void SetCurrent(Document* d) { current_ = d; }
     const std::vector<std::unique_ptr<Document>>& Documents() const { return documents_; }
@@ -406,10 +409,17 @@ public:
     Iterator* FindIterator(THandle handle);
     bool DestroyIterator(THandle handle);
 
+    size_t LiveObjects() const { return live_; }
+
 private:
     THandle nextHandle_ = 1;
-    // By handle: handles are dense, and most of them name objects.
+    // By handle from base_ on: handles are dense, and most of them name
+    // objects. When the last object is gone the table starts afresh at the
+    // next handle, so that a host opening and closing documents for ever
+    // keeps a table the size of what is open.
     std::vector<std::unique_ptr<Object>> objects_;
+    THandle base_ = 0;
+    size_t live_ = 0;
     std::vector<std::unique_ptr<Document>> documents_;
     std::unordered_map<THandle, Document*> boards_;
     std::unordered_map<THandle, Iterator> iterators_;

@@ -15,6 +15,11 @@ extern "C" {
 // naming the file, the place in it and what is wrong written into `error`.
 using HostPcb_OpenDocument_t = pcbapi::THandle(PCBAPI_CALL*)(const char* path, char* error, int32_t size);
 
+// Closes an open document: its board and every object in it are gone, and
+// their handles name nothing from then on. Returns 0 when the handle is no
+// open board.
+using HostPcb_CloseDocument_t = int32_t(PCBAPI_CALL*)(pcbapi::THandle board);
+
 // The document of a board: its file name and whether it is a footprint
 // library. Returns 0 when the handle is no open board.
 using HostPcb_GetDocumentInfo_t = int32_t(PCBAPI_CALL*)(pcbapi::THandle board, char* fileName, int32_t size,

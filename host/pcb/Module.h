@@ -20,6 +20,7 @@ extern "C" {
 PCBAPI_FUNCTIONS(HOSTPCB_DECLARE_EXPORT)
 
 HOSTPCB_EXPORT pcbapi::THandle PCBAPI_CALL HostPcb_OpenDocument(const char* path, char* error, int32_t size);
+HOSTPCB_EXPORT int32_t PCBAPI_CALL HostPcb_CloseDocument(pcbapi::THandle board);
 HOSTPCB_EXPORT int32_t PCBAPI_CALL HostPcb_GetDocumentInfo(pcbapi::THandle board, char* fileName, int32_t size,
                                                            uint8_t* isLibrary);
 HOSTPCB_EXPORT int32_t PCBAPI_CALL HostPcb_RunCommand(const char* command, char* parameters, int32_t size);

@@ -18,9 +18,11 @@ class ServerObjects : public host::IPcbServerObjects {
 public:
     explicit ServerObjects(Database& db) : db_(db) {}
     host::IPcbBoardObject* PCBAPI_CALL GetBoardByHandle(pcbapi::THandle board) override;
+    // Drops the objects handed out for a board that is being closed.
+    void Forget(pcbapi::THandle board) { boards_.erase(board); }
 
 private:
-    class LayerObject : public host::IPcbLayerObject {
+    class LayerObject final : public host::IPcbLayerObject {
     public:
         LayerObject(Document& doc, THostLayer layer) : doc_(doc), layer_(layer) {}
         uint8_t PCBAPI_CALL IsUsed() override { return IsLayerInUse(doc_, layer_) ? 1 : 0; }
@@ -29,7 +31,7 @@ private:
         Document& doc_;
         THostLayer layer_;
     };
-    class Board : public host::IPcbBoardObject, public host::IPcbLayerStack {
+    class Board final : public host::IPcbBoardObject, public host::IPcbLayerStack {
     public:
         explicit Board(Document& doc) : doc_(doc) {}
         host::IPcbLayerStack* PCBAPI_CALL GetLayerStack() override { return this; }

@@ -261,6 +261,48 @@ TEST(Loader, DemoHoldsWhatItSays) {
     EXPECT_EQ(isLibrary, 0);
 }
 
+TEST(Loader, ClosedDocumentTakesItsObjectsAndIteratorsWithIt) {
+    const std::string demo = std::string(HOSTPCB_EXAMPLES_DIR) + "/demo.json";
+    char error[1024] = {};
+    const THandle other = Open(R"json({"nets": ["A"], "objects": [{"kind": "track", "net": "A"}]})json");
+    const size_t live = State().db.LiveObjects();
+    const THandle board = HostPcb_OpenDocument(demo.c_str(), error, sizeof error);
+    ASSERT_NE(board, 0u) << error;
+    const std::vector<THandle> objects = Walk(board, 0, 0);
+    ASSERT_FALSE(objects.empty());
+    const THandle iterator = PcbApi_CreateIterator(board, 0, 0, 0);
+    ASSERT_NE(PcbApi_GetFirstObject(iterator), 0u);
+    ASSERT_NE(State().server.GetBoardByHandle(board), nullptr);
+
+    EXPECT_EQ(HostPcb_CloseDocument(board), 1);
+    EXPECT_EQ(State().db.LiveObjects(), live);
+    for (THandle h : objects) EXPECT_EQ(State().db.Find(h), nullptr) << h;
+    EXPECT_EQ(PcbApi_GetNextObject(iterator), 0u);
+    EXPECT_EQ(HostPcb_GetDocumentInfo(board, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(State().server.GetBoardByHandle(board), nullptr);
+    EXPECT_EQ(HostPcb_CloseDocument(board), 0);
+    // The other document is untouched and current again.
+    EXPECT_EQ(PcbApi_GetCurrentBoardHandle(), other);
+    EXPECT_EQ(Walk(other, KindTrack, 0).size(), 1u);
+}
+
+TEST(Loader, HandlesStayUniqueAfterTheLastObjectIsGone) {
+    Database db;
+    std::string error;
+    Document* first = LoadDocumentText(db, "a.json", R"json({"objects": [{"kind": "track"}]})json", error);
+    ASSERT_NE(first, nullptr) << error;
+    const THandle track = first->Current().all.begin()->first;
+    db.CloseDocument(*first);
+    EXPECT_EQ(db.LiveObjects(), 0u);
+    Document* second = LoadDocumentText(db, "b.json", R"json({"objects": [{"kind": "arc"}]})json", error);
+    ASSERT_NE(second, nullptr) << error;
+    EXPECT_EQ(db.Find(track), nullptr);
+    const THandle arc = second->Current().all.begin()->first;
+    EXPECT_GT(arc, track);
+    ASSERT_NE(db.Find(arc), nullptr);
+    EXPECT_EQ(db.Find(arc)->kind, KindArc);
+}
+
 TEST(Loader, OpenDocumentReportsErrorsIntoTheBuffer) {
     const std::string file = testing::TempDir() + "hostpcb_loader.json";
     const char* path = file.c_str();
