@@ -59,13 +59,14 @@ build-fuzz: fuzz-deps
 
 # Each program starts from its own findings so far, the checked-in corpus and
 # the examples; a fault stops it with the input that shows it in $(FUZZ_BUILD).
+# An input of a few kilobytes that takes 30 s is a fault too.
 fuzz: build-fuzz
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 	  case $$t in parameters) seeds=fuzz/corpus/parameters;; *) seeds="fuzz/corpus/board examples";; esac; \
 	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	    ./$(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    ./$(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$t $$seeds; \
 	done
 
