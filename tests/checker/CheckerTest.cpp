@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "Files.h"
+#include "RunCommand.h"
 #include "orvexcheck/Checker.h"
 
 namespace {
@@ -180,11 +181,9 @@ TEST(Orvexcheck, ExitStatusAndOutput) {
     std::ofstream(good, std::ios::binary) << Crlf(checkertest::LibraryFile);
     std::ofstream(bad, std::ios::binary) << Replace(Crlf(checkertest::LibraryFile), "\"P:EX60Y60D351\") (pt -150", "\"P\") (pt -150");
     auto run = [](const std::string& arguments, std::string& output) {
-        FILE* pipe = ::popen(("'" ORVEXCHECK "' " + arguments + " 2>&1").c_str(), "r");
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const testsupport::TCommandResult result = testsupport::RunCommand("'" ORVEXCHECK "' " + arguments + " 2>&1");
+        output += result.Output;
+        return result.Status;
     };
     std::string output;
     EXPECT_EQ(run("'" + good.string() + "'", output), 0) << output;

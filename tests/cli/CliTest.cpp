@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CheckOutput.h"
+#include "RunCommand.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ std::string ReadFile(const fs::path& name) {
 
 void WriteFile(const fs::path& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
 
-struct TRun {
-    int Status = -1;
-    std::string Output;
-};
+using TRun = testsupport::TCommandResult;
 
 class Pcbhost : public testing::Test {
 protected:
@@ -45,14 +43,7 @@ protected:
     TRun Run(const std::string& arguments) {
         const std::string command =
             "TMPDIR='" + (Dir / "tmp").string() + "' '" PCBHOST "' " + arguments + " 2>&1";
-        TRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+        return testsupport::RunCommand(command);
     }
     bool TempDirEmpty() { return fs::is_empty(Dir / "tmp"); }
     std::string Board() { return "'" + (Dir / "board.json").string() + "'"; }
@@ -217,12 +208,8 @@ TEST_F(Pcbhost, OverlongTemporaryNamesAreNeverCut) {
     fs::create_directories(deep);
     const std::string command = "TMPDIR='" + deep.string() + "' '" PCBHOST "' --test-mode export " + Board() + " " +
                                 Q(Dir / "out.pcb") + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    const auto [status, output] = testsupport::RunCommand(command);
+    EXPECT_EQ(status, 1) << output;
     EXPECT_NE(output.find("ShowDialogWithCaption withError Unable to open file for writing"), std::string::npos)
         << output;
     EXPECT_TRUE(fs::is_empty(deep));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CheckOutput.h"
+#include "RunCommand.h"
 
 namespace {
 
@@ -32,12 +33,8 @@ protected:
     std::pair<int, std::string> Run(const std::string& arguments) {
         const std::string command =
             "TMPDIR='" + (Dir / "tmp").string() + "' '" PCBHOST "' " + arguments + " 2>&1";
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+        testsupport::TCommandResult result = testsupport::RunCommand(command);
+        return {result.Status, std::move(result.Output)};
     }
     std::string Board() const { return "'" + (Dir / "board.json").string() + "'"; }
     std::string Path(const std::string& name) const { return (Dir / name).string(); }

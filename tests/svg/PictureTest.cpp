@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Files.h"
+#include "RunCommand.h"
 #include "svg/Picture.h"
 
 namespace {
@@ -520,14 +521,7 @@ TEST(Picture, RealBoardsPadsLandWhereTheHostHasThem) {
     if (!fs::is_directory(SHARED_BOARDS_DIR)) GTEST_SKIP() << SHARED_BOARDS_DIR << " is absent";
     const fs::path dir = fs::temp_directory_path() / ("svg-real-boards-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    auto run = [](const std::string& command) {
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        ::pclose(pipe);
-        return output;
-    };
+    auto run = [](const std::string& command) { return testsupport::RunCommand(command).Output; };
     // A length of the host's description: "12.5mil" or "0.3175mm".
     auto mil = [](const std::string& text) {
         const double value = std::stod(text);
@@ -614,11 +608,9 @@ TEST(Orvexcheck, DrawsAPicture) {
     const fs::path file = dir / "small.pcb", picture = dir / "small.svg";
     std::ofstream(file, std::ios::binary) << Crlf(Design);
     auto run = [](const std::string& arguments, std::string& output) {
-        FILE* pipe = ::popen(("'" ORVEXCHECK "' " + arguments + " 2>&1").c_str(), "r");
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const testsupport::TCommandResult result = testsupport::RunCommand("'" ORVEXCHECK "' " + arguments + " 2>&1");
+        output += result.Output;
+        return result.Status;
     };
     std::string output;
     // The file's unresolved references are errors of the check; the picture is drawn all the same.

@@ -14,6 +14,7 @@
 
 #include "StyleFixture.h"
 #include "CheckOutput.h"
+#include "RunCommand.h"
 
 namespace {
 
@@ -22,13 +23,9 @@ using stylestest::ReadFile;
 
 // Runs the command; its standard output, and whether it ended with status 0.
 bool RunCommand(const std::string& command, std::string& output) {
-    output.clear();
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return false;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    testsupport::TCommandResult result = testsupport::RunCommand(command);
+    output = std::move(result.Output);
+    return result.Status == 0;
 }
 
 // The names that one record word defines or refers to: `word "name"`.
