@@ -74,6 +74,7 @@ struct TPcbModule {
     HostPcb_SetClient_t SetClient = nullptr;
     HostPcb_GetServerObjects_t GetServerObjects = nullptr;
     HostPcb_Describe_t Describe = nullptr;
+    HostPcb_ListObjects_t ListObjects = nullptr;
 };
 
 class TClient final : public host::IHostClient {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Audit.h"
 #include "Client.h"
 #include "Exports.h"
 #include "orvexcheck/Checker.h"
@@ -52,6 +53,9 @@ const char* const Usage =
     "  --describe-after         print what the host holds for the board after the call\n"
     "  --check                  after export, check the target with orvexcheck and print\n"
     "                           its findings\n"
+    "  --audit                  after export, print which of the host's objects the file\n"
+    "                           holds and why the others were left out\n"
+    "  --audit-json FILE        after export, write that audit as JSON to FILE\n"
     "  --plugin PATH            the plug-in library (default: beside pcbhost)\n"
     "  --pcb-module PATH        the PCB editor module (default: beside pcbhost)\n"
     "  --help                   this text\n"
@@ -59,13 +63,15 @@ const char* const Usage =
     "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
     "description, 3 the export reported false, 4 the export raised an error,\n"
     "5 --check found an error in the target or could not read it, 6 the plug-in\n"
-    "showed an error box (the export failed)\n";
+    "showed an error box (the export failed), 8 the audit found objects left out\n"
+    "for no known reason (or could not read the target)\n";
 
 struct TOptions {
     std::string Command, Board, Target, ServerCommand, Parameters, Format, PluginPath, PcbModulePath;
     int32_t ParameterBuffer = 4096;
     bool HasParameters = false, HasFormat = false, TestMode = false, TraceProgress = false, DescribeAfter = false;
-    bool Check = false;
+    bool Check = false, Audit = false;
+    std::string AuditJson;
     TDialogAnswers Answers;
     TFileDialogAnswer FileDialog;
 };
@@ -130,6 +136,10 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
             options.DescribeAfter = true;
         } else if (arg == "--check") {
             options.Check = true;
+        } else if (arg == "--audit") {
+            options.Audit = true;
+        } else if (arg == "--audit-json") {
+            if (!value(options.AuditJson)) return false;
         } else if (arg == "--plugin") {
             if (!value(options.PluginPath)) return false;
         } else if (arg == "--pcb-module") {
@@ -162,6 +172,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) 
         return error = "wrong arguments for \"" + options.Command + "\"", false;
     }
     if (options.Check && options.Command != "export") return error = "--check goes with export only", false;
+    if ((options.Audit || !options.AuditJson.empty()) && options.Command != "export")
+        return error = "--audit and --audit-json go with export only", false;
     if (options.Target.size() > MaxLengthPrefixed)
         return error = "the target name has " + std::to_string(options.Target.size()) +
                        " characters; the host passes at most 255", false;
@@ -222,6 +234,7 @@ bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error)
     Bind(module, "HostPcb_SetClient", pcb.SetClient);
     Bind(module, "HostPcb_GetServerObjects", pcb.GetServerObjects);
     Bind(module, "HostPcb_Describe", pcb.Describe);
+    Bind(module, "HostPcb_ListObjects", pcb.ListObjects);
     if (!pcb.OpenDocument) return error = path + " is no PCB editor module", false;
     return true;
 }
@@ -280,8 +293,10 @@ int RunPlugin(const TOptions& options, TClient& client, const TPresenter& presen
         const bool result = exportFile(target.data(), description.data()) != 0;
         std::printf("ExportFileFromPcb: %s\n", result ? "True" : "False");
         if (presenter.ErrorBoxShown()) return ExportFailed();
-        if (result && options.Check) return CheckTarget(options.Target);
-        return result ? 0 : 3;
+        if (!result) return 3;
+        const int checked = options.Check ? CheckTarget(options.Target) : 0;
+        if (checked != 0 || (!options.Audit && options.AuditJson.empty())) return checked;
+        return RunAudit(client.Pcb.ListObjects, client.Board, options.Target, options.Audit, options.AuditJson);
     }
     Orvex16Saver_t saver;
     if (!Bind(plugin, "Orvex16Saver", saver)) return UsageError(pluginPath + " lacks Orvex16Saver");
