@@ -95,7 +95,7 @@ bool IsNumberedLayer(int32_t id) { return id >= 1 && id <= 72; }
 
 // --- what the file holds --------------------------------------------------
 
-enum class TRecord : uint8_t { Pad, Via, Line, Arc, Text, Poly, Pour, Plane, Dimension, Room, Pattern };
+enum class TRecord : uint8_t { Pad, Via, Line, Arc, Text, Attr, Poly, Pour, Plane, Dimension, Room, Pattern };
 
 constexpr int64_t AnyLayer = -1;
 
@@ -260,10 +260,41 @@ private:
     }
 
     void ReadLibrary(const TItem& library) {
-        for (const TItem& item : Doc.ItemsOf(library))
-            if (IsRecord(item, "patternDefExtended") || IsRecord(item, "patternDef"))
-                if (const TItem* name = Doc.FirstString(item)) Patterns.emplace(Doc.Text(*name), &item);
+        for (const TItem& item : Doc.ItemsOf(library)) {
+            if (!IsRecord(item, "patternDefExtended") && !IsRecord(item, "patternDef")) continue;
+            const TItem* name = Doc.FirstString(item);
+            if (!name) continue;
+            Patterns.emplace(Doc.Text(*name), &item);
+            const TItem* original = Doc.Child(item, "originalName");
+            const TItem* originalName = original ? Doc.FirstString(*original) : nullptr;
+            Definitions.push_back({originalName ? Doc.Text(*originalName) : Doc.Text(*name), &item, false});
+        }
     }
+
+public:
+    // The pattern a footprint library's footprint was written as: the first
+    // not yet taken whose original name is the footprint's. Its contents go
+    // into the pool under a new pattern number, which is returned; 0 when
+    // there is none.
+    uint32_t ReadFootprint(const std::string& name) {
+        for (TDefinition& definition : Definitions) {
+            if (definition.Taken || definition.OriginalName != name) continue;
+            definition.Taken = true;
+            Placed.push_back({name, 0, 0, false, false, false, false});
+            const auto owner = static_cast<uint32_t>(Placed.size());
+            ReadDefinition(*definition.Record, owner, orvexreader::TPlacementMap{}, false);
+            return owner;
+        }
+        return 0;
+    }
+
+private:
+    struct TDefinition {
+        std::string_view OriginalName;
+        const TItem* Record;
+        bool Taken;
+    };
+    std::vector<TDefinition> Definitions;
 
     void ReadDesign(const TItem& design) {
         for (const TItem& item : Doc.ItemsOf(design)) {
@@ -301,6 +332,20 @@ private:
         Pool.Add({kind, layer, owner, at.X, at.Y, at.X, at.Y});
     }
 
+    // A fill's polygon by its centre: the rectangle the file holds may be
+    // the bounding rectangle of a turned fill.
+    void AddCentre(int64_t layer, uint32_t owner, const orvexreader::TPlacementMap& m, const TItem& poly) {
+        const std::vector<TPoint> points = Points(poly);
+        if (points.empty()) return;
+        double left = points[0].X, right = left, bottom = points[0].Y, top = bottom;
+        for (const TPoint& p : points) {
+            left = std::min(left, p.X), right = std::max(right, p.X);
+            bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
+        }
+        const TPoint at = Map(m, {(left + right) / 2, (bottom + top) / 2});
+        Pool.Add({TRecord::Poly, layer, owner, at.X, at.Y, at.X, at.Y});
+    }
+
     void ReadMultiLayer(const TItem& multiLayer) {
         for (const TItem& item : Doc.ItemsOf(multiLayer)) {
             if (IsRecord(item, "pad")) AddPoint(TRecord::Pad, AnyLayer, 0, {}, item);
@@ -335,8 +380,13 @@ private:
         const auto definition = Patterns.find(Reference(record, "patternRef"));
         if (definition == Patterns.end()) return;
         const double rotation = Number(record, "rotation").value_or(0);
-        const orvexreader::TPlacementMap m = orvexreader::MapOf({at->X, at->Y, rotation, placed.Flipped});
-        const TItem* graphics = Doc.Child(*definition->second, "patternGraphicsDef");
+        ReadDefinition(*definition->second, owner, orvexreader::MapOf({at->X, at->Y, rotation, placed.Flipped}),
+                       placed.Flipped);
+    }
+
+    // A pattern definition's primitives, placed by `m`.
+    void ReadDefinition(const TItem& definition, uint32_t owner, const orvexreader::TPlacementMap& m, bool flipped) {
+        const TItem* graphics = Doc.Child(definition, "patternGraphicsDef");
         if (!graphics) return;
         for (const TItem& item : Doc.ItemsOf(*graphics)) {
             if (IsRecord(item, "multiLayer")) {
@@ -346,8 +396,7 @@ private:
                 }
             } else if (IsRecord(item, "layerContents")) {
                 const auto layer = Number(item, "layerNumRef");
-                if (layer) ReadContents(item, orvexreader::PlacedLayer(static_cast<int64_t>(*layer), placed.Flipped),
-                                        owner, m);
+                if (layer) ReadContents(item, orvexreader::PlacedLayer(static_cast<int64_t>(*layer), flipped), owner, m);
             }
         }
     }
@@ -366,7 +415,9 @@ private:
             } else if (keyword == "text") {
                 AddPoint(TRecord::Text, layer, owner, m, item);
             } else if (keyword == "pcbPoly") {
-                AddFirstPoint(TRecord::Poly, layer, owner, m, &item);
+                AddCentre(layer, owner, m, item);
+            } else if (keyword == "attr") {
+                AddPoint(TRecord::Attr, layer, owner, m, item);
             } else if (keyword == "copperPour95") {
                 AddFirstPoint(TRecord::Pour, layer, owner, m, Doc.Child(item, "pcbPoly"));
             } else if (keyword == "planeObj") {
@@ -458,6 +509,9 @@ public:
             const HostPcbObjectInfo& o = Objects[i].Info;
             Index.emplace(o.Handle, i);
             if (o.Group) GroupChildren[o.Group].push_back(i);
+            const std::string& footprint = Objects[i].Footprint;
+            if (!footprint.empty() && !Footprints.contains(footprint))
+                Footprints.emplace(footprint, File.ReadFootprint(footprint));
         }
     }
 
@@ -477,7 +531,8 @@ public:
             if (Objects[i].Info.Kind == KComponent && !Verdicts[i].Written) Verdicts[i] = ComponentByPlace(i);
         for (size_t i = 0; i < Objects.size(); ++i) {
             const HostPcbObjectInfo& o = Objects[i].Info;
-            if (o.Kind != KComponent && !o.Group && o.Kind != KCoordinate) Verdicts[i] = Primitive(i);
+            if (!Objects[i].Footprint.empty()) Verdicts[i] = FootprintPart(i);
+            else if (o.Kind != KComponent && !o.Group && o.Kind != KCoordinate) Verdicts[i] = Primitive(i);
         }
         for (size_t i = 0; i < Objects.size(); ++i)
             if (Objects[i].Info.Kind == KCoordinate) Verdicts[i] = Coordinate(i);
@@ -507,6 +562,7 @@ private:
     std::unordered_map<pcbapi::THandle, size_t> Index;
     std::unordered_map<pcbapi::THandle, std::vector<size_t>> GroupChildren;
     std::unordered_map<pcbapi::THandle, uint32_t> Owners;  // component -> placed pattern number
+    std::unordered_map<std::string, uint32_t> Footprints;   // footprint -> its pattern's number, 0 for none
     std::vector<TVerdict> Verdicts;
     double Dx = 0, Dy = 0;
 
@@ -542,6 +598,21 @@ private:
     }
 
     // A component by its instance name, at its place and side.
+    bool TakeAt(TRecord kind, uint32_t owner, double x, double y, int64_t layer) {
+        return File.Pool.Take(kind, owner, layer, x + Dx, y + Dy, x + Dx, y + Dy, Tolerance) != nullptr;
+    }
+
+    // A fill is found by its centre; a text also as the attribute that a
+    // designator or comment string becomes.
+    TVerdict FillOrText(const HostPcbObjectInfo& o, uint32_t owner, int64_t layer, const std::string& form) {
+        if (o.Kind == KFill)
+            return TakeAt(TRecord::Poly, owner, (o.X1 + o.X2) / 2, (o.Y1 + o.Y2) / 2, layer) ? Written(form)
+                                                                                           : LeftOut(UnexplainedReason);
+        if (Take(TRecord::Text, owner, o, layer)) return Written(owner ? "in placed patterns" : "");
+        if (Take(TRecord::Attr, owner, o, layer)) return Written("as attributes");
+        return LeftOut(UnexplainedReason);
+    }
+
     TVerdict ComponentByName(size_t i) {
         const HostPcbObjectInfo& o = Objects[i].Info;
         const auto named = File.ByName.find(UpperCase(Objects[i].Name));
@@ -566,7 +637,7 @@ private:
                                               o.X1 + Dx, o.Y1 + Dy, Tolerance)) {
             File.Placed[at->Number - 1].Used = true;
             Owners[o.Handle] = at->Number;
-            return Written("under another instance name");
+            return Written("under other instance names");
         }
         if (TakeOne(Remaining.WithoutDefinition, UpperCase(Objects[i].Name)))
             return LeftOut("no component definition (see the report)");
@@ -577,23 +648,37 @@ private:
     TVerdict ComponentPart(const HostPcbObjectInfo& o) {
         const auto owner = Owners.find(o.Component);
         if (owner == Owners.end()) return LeftOut("its component is left out");
-        const TPlaced& placed = File.Placed[owner->second - 1];
+        return PatternPart(o, owner->second);
+    }
+
+    // A primitive of a footprint library's footprint, in its pattern.
+    TVerdict FootprintPart(size_t i) {
+        const uint32_t owner = Footprints.at(Objects[i].Footprint);
+        if (owner == 0) return LeftOut(UnexplainedReason);
+        return PatternPart(Objects[i].Info, owner);
+    }
+
+    TVerdict PatternPart(const HostPcbObjectInfo& o, uint32_t number) {
+        const TPlaced& placed = File.Placed[number - 1];
         if (o.Role == HostPcbDesignator)
-            return placed.HasRefDes ? Written("as the RefDes attribute of its pattern") : LeftOut(UnexplainedReason);
+            return placed.HasRefDes ? Written("as RefDes attributes") : LeftOut(UnexplainedReason);
         if (o.Role == HostPcbComment)
-            return placed.HasValue ? Written("as the Value attribute of its pattern") : LeftOut(UnexplainedReason);
+            return placed.HasValue ? Written("as Value attributes") : LeftOut(UnexplainedReason);
         const int64_t layer = LayerNumber(o.Layer);
         bool found = false;
         switch (o.Kind) {
-        case KPad: found = Take(TRecord::Pad, owner->second, o, AnyLayer); break;
-        case KVia: found = Take(TRecord::Via, owner->second, o, AnyLayer); break;
-        case KTrack: found = Take(TRecord::Line, owner->second, o, layer); break;
-        case KArc: found = Take(TRecord::Arc, owner->second, o, layer); break;
-        case KText: found = Take(TRecord::Text, owner->second, o, layer); break;
-        case KFill: found = Take(TRecord::Poly, owner->second, o, layer); break;
+        case KPad: found = Take(TRecord::Pad, number, o, AnyLayer); break;
+        case KVia: found = Take(TRecord::Via, number, o, AnyLayer); break;
+        case KTrack: found = Take(TRecord::Line, number, o, layer); break;
+        case KArc: found = Take(TRecord::Arc, number, o, layer); break;
+        case KText: case KFill: {
+            const TVerdict verdict = FillOrText(o, number, layer, "as polygons in placed patterns");
+            if (verdict.Written) return verdict;
+            break;
+        }
         default: return LeftOut("a kind the format does not hold in a pattern");
         }
-        if (found) return Written(o.Kind == KFill ? "as polygons in its pattern" : "in its placed pattern");
+        if (found) return Written("in placed patterns");
         if (o.Kind != KPad && o.Kind != KVia && !IsNumberedLayer(o.Layer))
             return LeftOut("outside the layers the format numbers");
         return LeftOut(UnexplainedReason);
@@ -630,11 +715,11 @@ private:
         case KVia: found = Take(TRecord::Via, 0, o, AnyLayer); break;
         case KTrack: found = Take(TRecord::Line, 0, o, layer); break;
         case KArc: found = Take(TRecord::Arc, 0, o, layer); break;
-        case KText: found = Take(TRecord::Text, 0, o, layer); break;
-        case KFill:
-            found = Take(TRecord::Poly, 0, o, layer);
-            form = "as polygons (pcbPoly)";
+        case KText: case KFill: {
+            const TVerdict verdict = FillOrText(o, 0, layer, "as polygons (pcbPoly)");
+            if (verdict.Written) return verdict;
             break;
+        }
         case KPolygon:
             found = Take(TRecord::Pour, 0, o, layer, OutlineTolerance);
             form = "as copper pours, unpoured";
@@ -674,10 +759,10 @@ private:
             if (c.Kind == KTrack) found = Take(TRecord::Line, 0, c, layer);
             if (c.Kind == KArc) found = Take(TRecord::Arc, 0, c, layer);
             if (c.Kind == KText) found = Take(TRecord::Text, 0, c, layer);
-            Verdicts[child] = found ? Written("as a coordinate's drawing") : LeftOut(CommonReason(c));
+            Verdicts[child] = found ? Written("in coordinates' drawings") : LeftOut(CommonReason(c));
             all = all && found;
         }
-        if (all) return Written("as its drawing's lines and texts");
+        if (all) return Written("as their drawings' lines and texts");
         return LeftOut(CommonReason(o));
     }
 
@@ -757,9 +842,11 @@ std::vector<TAuditObject> ListBoardObjects(HostPcb_ListObjects_t list, pcbapi::T
     list(board,
          [](const HostPcbObjectInfo* info, void* context) {
              auto& out = *static_cast<std::vector<TAuditObject>*>(context);
-             TAuditObject object{*info, info->Name ? info->Name : "", info->LayerName ? info->LayerName : ""};
+             TAuditObject object{*info, info->Name ? info->Name : "", info->LayerName ? info->LayerName : "",
+                                 info->Footprint ? info->Footprint : ""};
              object.Info.Name = nullptr;
              object.Info.LayerName = nullptr;
+             object.Info.Footprint = nullptr;
              out.push_back(std::move(object));
          },
          &objects);

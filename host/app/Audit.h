@@ -18,6 +18,7 @@ namespace hostapp {
 struct TAuditObject {
     HostPcbObjectInfo Info;
     std::string Name, LayerName;
+    std::string Footprint;  // of a footprint library's primitive
 };
 
 std::vector<TAuditObject> ListBoardObjects(HostPcb_ListObjects_t list, pcbapi::THandle board);

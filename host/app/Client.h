@@ -103,6 +103,7 @@ public:
     // false with the editor's message in `error`.
     bool OpenBoard(const std::string& path, std::string& error);
     pcbapi::THandle Board = 0;
+    HostPcb_ListObjects_t ListObjects() const { return Pcb.ListObjects; }
 
 private:
     TDocument* AddDocument(std::string kind, std::string fileName, std::string serverName);

@@ -296,7 +296,7 @@ int RunPlugin(const TOptions& options, TClient& client, const TPresenter& presen
         if (!result) return 3;
         const int checked = options.Check ? CheckTarget(options.Target) : 0;
         if (checked != 0 || (!options.Audit && options.AuditJson.empty())) return checked;
-        return RunAudit(client.Pcb.ListObjects, client.Board, options.Target, options.Audit, options.AuditJson);
+        return RunAudit(client.ListObjects(), client.Board, options.Target, options.Audit, options.AuditJson);
     }
     Orvex16Saver_t saver;
     if (!Bind(plugin, "Orvex16Saver", saver)) return UsageError(pluginPath + " lacks Orvex16Saver");

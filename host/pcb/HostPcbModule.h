@@ -66,6 +66,7 @@ struct HostPcbObjectInfo {
     pcbapi::THandle Component = 0;  // the owning component, 0 for none
     pcbapi::THandle Group = 0;      // the dimension or coordinate it draws, 0 for none
     const char* Name = "";        // a component's designator, a pad's name, a room's name
+    const char* Footprint = "";   // in a footprint library: the footprint it belongs to
     // The object's points: a track's ends, a fill's corners, an arc's centre,
     // an outline's first vertex, a dimension's first reference point, a
     // room's corners; else its position (twice).
@@ -80,7 +81,9 @@ struct HostPcbObjectInfo {
 
 // Lists the drawn objects of a board (primitives, components, polygons,
 // planes, outlines, dimensions, coordinates and room rules) in host order,
-// one call of `object` each. Returns 0 when the handle is no open board.
+// one call of `object` each; of a footprint library, every footprint's
+// primitives, their points and extents taken from the footprint's origin.
+// Returns 0 when the handle is no open board.
 using HostPcb_ListObjects_t = int32_t(PCBAPI_CALL*)(pcbapi::THandle board,
                                                     void(PCBAPI_CALL* object)(const HostPcbObjectInfo* info,
                                                                               void* context),

@@ -1,6 +1,10 @@
 // The board's objects one by one, for the host program's audit of an export:
 // what the editor holds, independent of what the plug-in made of it.
+#include <algorithm>
+#include <cstdint>
+
 #include "Bounds.h"
+#include "Loader.h"
 #include "Module.h"
 
 namespace hostpcb {
@@ -99,6 +103,18 @@ HostPcbObjectInfo InfoOf(const Database& db, const Object& o, std::string& layer
     return info;
 }
 
+// A footprint's primitives lie about the library's origin in the workspace.
+void FromFootprintOrigin(HostPcbObjectInfo& info) {
+    info.X1 -= LibraryOrigin;
+    info.Y1 -= LibraryOrigin;
+    info.X2 -= LibraryOrigin;
+    info.Y2 -= LibraryOrigin;
+    const auto local = [](int32_t v) {
+        return static_cast<int32_t>(std::max<int64_t>(int64_t{v} - LibraryOrigin, INT32_MIN));
+    };
+    info.Bounds = {local(info.Bounds.Left), local(info.Bounds.Bottom), local(info.Bounds.Right), local(info.Bounds.Top)};
+}
+
 }  // namespace
 }  // namespace hostpcb
 
@@ -110,10 +126,22 @@ extern "C" int32_t PCBAPI_CALL HostPcb_ListObjects(pcbapi::THandle board,
     Document* doc = State().db.FindBoard(board);
     if (!doc || !object) return 0;
     std::string layerName;
-    for (const auto& [handle, o] : doc->Current().all) {
-        if (!IsListed(*o)) continue;
-        const HostPcbObjectInfo info = InfoOf(State().db, *o, layerName);
-        object(&info, context);
+    if (!doc->isLibrary) {
+        for (const auto& [handle, o] : doc->Current().all) {
+            if (!IsListed(*o)) continue;
+            const HostPcbObjectInfo info = InfoOf(State().db, *o, layerName);
+            object(&info, context);
+        }
+        return 1;
+    }
+    for (const auto& content : doc->contents) {
+        for (const auto& [handle, o] : content->all) {
+            if (!IsListed(*o)) continue;
+            HostPcbObjectInfo info = InfoOf(State().db, *o, layerName);
+            FromFootprintOrigin(info);
+            info.Footprint = content->footprintName.c_str();
+            object(&info, context);
+        }
     }
     return 1;
 }

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -159,7 +158,7 @@ TEST(Audit, JsonHoldsTheCountsTheListAndTheUnexplained) {
     for (size_t i : {4, 5}) host[i].Info.Component = host[1].Info.Handle;
     const std::string json = hostapp::AuditJson(hostapp::Audit(host, File, ""));
     EXPECT_NE(json.find("\"Pad\": {\"host\": 4, \"written\": 4, \"left_out\": 0, \"written_as\": "
-                        "{\"in its placed pattern\": 4}}"),
+                        "{\"in placed patterns\": 4}}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("{\"kind\": \"Component Body\", \"owner\": \"free\", \"layer\": \"TopLayer\", \"x\": 10, "
@@ -225,12 +224,15 @@ TEST_F(AuditRun, DemoListsItsSkippedPad) {
     const auto run = Run("--audit export " + Q(fs::path(EXAMPLES_DIR) / "demo.json") + " " + Q(target));
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
-    EXPECT_TRUE(std::regex_search(run.Output, std::regex("\n  Pad, [^,]+, [A-Za-z0-9]+, \\(0mil, -50mil\\): "
-                                                         "skipped for negative coordinates\n")))
+    EXPECT_NE(run.Output.find("\n  Pad, free, Mechanical1, (-50mil, 1000mil): skipped for negative coordinates\n"),
+              std::string::npos)
         << run.Output;
     EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
     const std::string report = Read(Dir / "demo.Rep");
-    EXPECT_NE(report.find("has negative coordinates and has not been exported\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("      Warning: Free Pad On Layer Mechanical1 at (-50mil, 1000mil) has negative coordinates "
+                          "and has not been exported\r\n"),
+              std::string::npos)
+        << report;
 }
 
 // Skipped objects are named up to a hundred; one line counts the rest.
