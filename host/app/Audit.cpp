@@ -125,8 +125,9 @@ public:
 
     // Takes the nearest unused record of the kind and owner at (x, y) on the
     // layer; a line's other end must match too, in either direction.
+    // With `again` set, an entry already taken is found too (and nothing is taken).
     const TEntry* Take(TRecord kind, uint32_t owner, int64_t layer, double x, double y, double x2, double y2,
-                       double tolerance) {
+                       double tolerance, bool again = false) {
         const int64_t reach = static_cast<int64_t>(std::ceil(tolerance / CellSize));
         TEntry* best = nullptr;
         double bestDistance = 0;
@@ -136,7 +137,7 @@ public:
                 if (cell == Cells.end()) continue;
                 for (const uint32_t index : cell->second) {
                     TEntry& e = Entries[index];
-                    if (e.Used || e.Kind != kind || e.Owner != owner) continue;
+                    if ((e.Used && !again) || e.Kind != kind || e.Owner != owner) continue;
                     if (layer != AnyLayer && e.Layer != layer) continue;
                     double distance = Distance(e.X1, e.Y1, x, y);
                     if (kind == TRecord::Line) {
@@ -150,7 +151,7 @@ public:
                 }
             }
         }
-        if (best) best->Used = true;
+        if (best && !again) best->Used = true;
         return best;
     }
 
@@ -346,6 +347,19 @@ private:
         Pool.Add({TRecord::Poly, layer, owner, at.X, at.Y, at.X, at.Y});
     }
 
+    // A dimension record is filed under its style, as the host's type names
+    // it, so that two dimensions at one point are told apart.
+    uint32_t StyleCode(const TItem& dimension) const {
+        const TItem* style = Doc.Child(dimension, "dimStyle");
+        const std::string_view word = style && style->First != NoItem ? Doc.Text(Doc.At(style->First)) : "";
+        static const std::pair<std::string_view, uint32_t> codes[] = {
+            {"dim_angular", 2}, {"dim_radius", 3}, {"dim_leader", 4}, {"dim_datum", 5},
+            {"dim_baseline", 6}, {"dim_center", 7}, {"dim_diameter", 10}};
+        for (const auto& [name, code] : codes)
+            if (word == name) return code;
+        return 1;
+    }
+
     void ReadMultiLayer(const TItem& multiLayer) {
         for (const TItem& item : Doc.ItemsOf(multiLayer)) {
             if (IsRecord(item, "pad")) AddPoint(TRecord::Pad, AnyLayer, 0, {}, item);
@@ -423,7 +437,7 @@ private:
             } else if (keyword == "planeObj") {
                 AddFirstPoint(TRecord::Plane, layer, owner, m, Doc.Child(item, "pcbPoly"));
             } else if (keyword == "dimension") {
-                AddPoint(TRecord::Dimension, layer, owner, m, item);
+                AddPoint(TRecord::Dimension, layer, StyleCode(item), m, item);
             } else if (keyword == "room") {
                 AddFirstPoint(TRecord::Room, layer, owner, m, Doc.Child(item, "poly"));
             }
@@ -587,8 +601,15 @@ private:
                o.Bounds.Bottom - static_cast<double>(o.StrokeWidth) < 0;
     }
 
+    // The exporter writes no line for a track shorter than 10 host units
+    // in both directions: it draws nothing.
+    static bool HasNoLength(const HostPcbObjectInfo& o) {
+        return o.Kind == KTrack && std::fabs(o.X1 - o.X2) < 10 && std::fabs(o.Y1 - o.Y2) < 10;
+    }
+
     // The reasons every kind shares, tried when an object was not found.
     std::string CommonReason(const HostPcbObjectInfo& o) const {
+        if (HasNoLength(o)) return "a track of no length";
         if (Report.NegativeSkipped && ReachesBelowZero(o)) return "skipped for negative coordinates";
         return UnexplainedReason;
     }
@@ -681,11 +702,18 @@ private:
         if (found) return Written("in placed patterns");
         if (o.Kind != KPad && o.Kind != KVia && !IsNumberedLayer(o.Layer))
             return LeftOut("outside the layers the format numbers");
+        // A pattern holds a primitive once however often its footprint does.
+        const bool twin = o.Kind == KTrack && File.Pool.Take(TRecord::Line, number, layer, o.X1 + Dx, o.Y1 + Dy,
+                                                             o.X2 + Dx, o.Y2 + Dy, Tolerance, true);
+        if (twin) return Written("once for identical primitives of a footprint");
         return LeftOut(UnexplainedReason);
     }
 
     TVerdict Dimension(const HostPcbObjectInfo& o, int64_t layer) {
-        if (Take(TRecord::Dimension, 0, o, layer)) return Written();
+        const uint32_t style = o.DimensionType >= 2 && o.DimensionType <= 7 ? o.DimensionType
+                               : o.DimensionType == 9 || o.DimensionType == 10 ? 10u
+                                                                                : 1u;
+        if (Take(TRecord::Dimension, style, o, layer)) return Written();
         if (!IsNumberedLayer(o.Layer)) return LeftOut("outside the layers the format numbers");
         const uint8_t type = o.DimensionType;
         if (type == 0 || type == 8 || type == 9 || type > 10)
