@@ -261,6 +261,26 @@ TEST_F(AuditRun, ReportNamesAHundredSkippedAndCountsTheRest) {
     EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
 }
 
+// A component that reaches below zero is named by its designator; its pads
+// go with it.
+TEST_F(AuditRun, SkippedComponentIsNamedByItsDesignator) {
+    std::ofstream(Dir / "board.json") << R"({ "components": [ { "designator": "R9", "pattern": "P", "x": 10, "y": 100,
+        "primitives": [ { "kind": "pad", "name": "1", "x": -40, "y": 0, "shape": "round", "size": 40, "hole": 20 },
+                        { "kind": "pad", "name": "2", "x": 40, "y": 0, "shape": "round", "size": 40, "hole": 20 } ] } ],
+        "objects": [ { "kind": "track", "x1": 0, "y1": 0, "x2": 10, "y2": 0, "width": 0 } ] })";
+    const auto run = Run("--negative-coords skip --audit export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    EXPECT_NE(Read(Dir / "b.Rep").find("      Warning: Component R9 has negative coordinates and has not been exported\r\n"),
+              std::string::npos);
+    EXPECT_NE(run.Output.find("  Component, R9, TopLayer, (10mil, 100mil): skipped for negative coordinates\n"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("  Pad, R9, MultiLayer, (50mil, 100mil): its component is left out\n"), std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
+}
+
 TEST_F(AuditRun, AuditGoesWithExportOnly) {
     const auto run = Run("--audit describe " + Q(fs::path(EXAMPLES_DIR) / "demo.json"));
     EXPECT_EQ(run.Status, 2) << run.Output;
