@@ -108,16 +108,18 @@ struct TEntry {
     uint32_t Number = 0;  // a placement's pattern number
 };
 
-// The file's records by kind, owner and place: a grid of cells of the
-// tolerance's size, so a look-up reads a few cells whatever the board's size.
+// The file's records by kind, owner and place: a hash table of cells of
+// four times the tolerance, each the head of a chain of its entries, so that
+// a look-up reads one to four cells whatever the board's size, and adding a
+// record allocates nothing but the arrays' growth.
 class TPool {
 public:
     uint32_t Add(const TEntry& entry) {
         const auto index = static_cast<uint32_t>(Entries.size());
         Entries.push_back(entry);
-        Cells[Key(entry.Kind, entry.Owner, Cell(entry.X1), Cell(entry.Y1))].push_back(index);
+        Link(Key(entry.Kind, entry.Owner, Cell(entry.X1), Cell(entry.Y1)), index);
         if (entry.Kind == TRecord::Line && (Cell(entry.X2) != Cell(entry.X1) || Cell(entry.Y2) != Cell(entry.Y1)))
-            Cells[Key(entry.Kind, entry.Owner, Cell(entry.X2), Cell(entry.Y2))].push_back(index);
+            Link(Key(entry.Kind, entry.Owner, Cell(entry.X2), Cell(entry.Y2)), index);
         return index;
     }
 
@@ -128,15 +130,13 @@ public:
     // With `again` set, an entry already taken is found too (and nothing is taken).
     const TEntry* Take(TRecord kind, uint32_t owner, int64_t layer, double x, double y, double x2, double y2,
                        double tolerance, bool again = false) {
-        const int64_t reach = static_cast<int64_t>(std::ceil(tolerance / CellSize));
         TEntry* best = nullptr;
         double bestDistance = 0;
-        for (int64_t cx = Cell(x) - reach; cx <= Cell(x) + reach; ++cx) {
-            for (int64_t cy = Cell(y) - reach; cy <= Cell(y) + reach; ++cy) {
-                const auto cell = Cells.find(Key(kind, owner, cx, cy));
-                if (cell == Cells.end()) continue;
-                for (const uint32_t index : cell->second) {
-                    TEntry& e = Entries[index];
+        for (int64_t cx = Cell(x - tolerance); cx <= Cell(x + tolerance); ++cx) {
+            for (int64_t cy = Cell(y - tolerance); cy <= Cell(y + tolerance); ++cy) {
+                const uint64_t key = Key(kind, owner, cx, cy);
+                for (uint32_t link = Head(key); link != NoLink; link = Links[link].Next) {
+                    TEntry& e = Entries[Links[link].Entry];
                     if ((e.Used && !again) || e.Kind != kind || e.Owner != owner) continue;
                     if (layer != AnyLayer && e.Layer != layer) continue;
                     double distance = Distance(e.X1, e.Y1, x, y);
@@ -160,8 +160,45 @@ public:
     }
 
 private:
-    static constexpr double CellSize = Tolerance;
-    static int64_t Cell(double v) { return static_cast<int64_t>(std::floor(v / CellSize)); }
+    static constexpr uint32_t NoLink = 0xFFFFFFFFu;
+    struct TSlot {
+        uint64_t Key = 0;
+        uint32_t Head = NoLink;  // none: the slot is free
+    };
+    struct TLink {
+        uint32_t Entry, Next;
+    };
+
+    size_t SlotOf(uint64_t key) const {
+        size_t slot = static_cast<size_t>(key) & (Slots.size() - 1);
+        while (Slots[slot].Head != NoLink && Slots[slot].Key != key) slot = (slot + 1) & (Slots.size() - 1);
+        return slot;
+    }
+
+    uint32_t Head(uint64_t key) const { return Slots.empty() ? NoLink : Slots[SlotOf(key)].Head; }
+
+    void Link(uint64_t key, uint32_t entry) {
+        // At most half full, so that probes stay short.
+        if ((Links.size() + 1) * 2 > Slots.size()) Grow();
+        TSlot& slot = Slots[SlotOf(key)];
+        Links.push_back({entry, slot.Head});
+        slot.Key = key;
+        slot.Head = static_cast<uint32_t>(Links.size() - 1);
+    }
+
+    void Grow() {
+        std::vector<TSlot> old = std::move(Slots);
+        Slots.assign(std::max<size_t>(64, old.size() * 2), TSlot{});
+        for (const TSlot& slot : old)
+            if (slot.Head != NoLink) Slots[SlotOf(slot.Key)] = slot;
+    }
+
+    static constexpr double CellSize = 4 * Tolerance;
+    // Far beyond any board, and within the range of the cell numbers.
+    static constexpr double CellLimit = 1e15;
+    static int64_t Cell(double v) {
+        return static_cast<int64_t>(std::clamp(std::floor(v / CellSize), -CellLimit, CellLimit));
+    }
     static double Distance(double x1, double y1, double x2, double y2) {
         return std::max(std::fabs(x1 - x2), std::fabs(y1 - y2));
     }
@@ -173,7 +210,8 @@ private:
         return h ^ (h >> 31);
     }
     std::vector<TEntry> Entries;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> Cells;
+    std::vector<TLink> Links;  // the cells' chains, newest first
+    std::vector<TSlot> Slots;  // open addressing, a power of two in size
 };
 
 struct TPlaced {
@@ -245,13 +283,14 @@ private:
         return TPoint{*x, *y};
     }
 
-    // The points of a record's own pt items, in order.
-    std::vector<TPoint> Points(const TItem& record) const {
-        std::vector<TPoint> points;
+    // Calls `take` with the points of a record's own pt items, in order,
+    // until it returns false.
+    template <typename F>
+    void ForEachPoint(const TItem& record, F take) const {
         for (const TItem& item : Doc.ItemsOf(record))
             if (IsRecord(item, "pt"))
-                if (const auto p = PointOf(item)) points.push_back(*p);
-        return points;
+                if (const auto p = PointOf(item))
+                    if (!take(*p)) return;
     }
 
     std::string_view Reference(const TItem& record, std::string_view keyword) const {
@@ -327,22 +366,25 @@ private:
     void AddFirstPoint(TRecord kind, int64_t layer, uint32_t owner, const orvexreader::TPlacementMap& m,
                        const TItem* poly) {
         if (!poly) return;
-        const std::vector<TPoint> points = Points(*poly);
-        if (points.empty()) return;
-        const TPoint at = Map(m, points.front());
-        Pool.Add({kind, layer, owner, at.X, at.Y, at.X, at.Y});
+        ForEachPoint(*poly, [&](TPoint first) {
+            const TPoint at = Map(m, first);
+            Pool.Add({kind, layer, owner, at.X, at.Y, at.X, at.Y});
+            return false;
+        });
     }
 
     // A fill's polygon by its centre: the rectangle the file holds may be
     // the bounding rectangle of a turned fill.
     void AddCentre(int64_t layer, uint32_t owner, const orvexreader::TPlacementMap& m, const TItem& poly) {
-        const std::vector<TPoint> points = Points(poly);
-        if (points.empty()) return;
-        double left = points[0].X, right = left, bottom = points[0].Y, top = bottom;
-        for (const TPoint& p : points) {
-            left = std::min(left, p.X), right = std::max(right, p.X);
-            bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
-        }
+        bool any = false;
+        double left = 0, right = 0, bottom = 0, top = 0;
+        ForEachPoint(poly, [&](TPoint p) {
+            left = any ? std::min(left, p.X) : p.X, right = any ? std::max(right, p.X) : p.X;
+            bottom = any ? std::min(bottom, p.Y) : p.Y, top = any ? std::max(top, p.Y) : p.Y;
+            any = true;
+            return true;
+        });
+        if (!any) return;
         const TPoint at = Map(m, {(left + right) / 2, (bottom + top) / 2});
         Pool.Add({TRecord::Poly, layer, owner, at.X, at.Y, at.X, at.Y});
     }
@@ -420,8 +462,13 @@ private:
             if (item.Kind != TItemKind::Record) continue;
             const std::string_view keyword = Doc.Text(item);
             if (keyword == "line") {
-                const std::vector<TPoint> ends = Points(item);
-                if (ends.size() < 2) continue;
+                TPoint ends[2];
+                size_t found = 0;
+                ForEachPoint(item, [&](TPoint p) {
+                    ends[found++] = p;
+                    return found < 2;
+                });
+                if (found < 2) continue;
                 const TPoint a = Map(m, ends[0]), b = Map(m, ends[1]);
                 Pool.Add({TRecord::Line, layer, owner, a.X, a.Y, b.X, b.Y});
             } else if (keyword == "arc") {
@@ -508,12 +555,12 @@ std::string DimensionTypeName(uint8_t type) {
 
 struct TVerdict {
     bool Written = false;
-    std::string Form;    // when written in another form
-    std::string Reason;  // when left out
+    std::string_view Form;    // when written in another form
+    std::string_view Reason;  // when left out; the texts are literals
 };
 
-TVerdict Written(std::string form = {}) { return {true, std::move(form), {}}; }
-TVerdict LeftOut(std::string reason) { return {false, {}, std::move(reason)}; }
+TVerdict Written(std::string_view form = {}) { return {true, form, {}}; }
+TVerdict LeftOut(std::string_view reason) { return {false, {}, reason}; }
 
 class TComparison {
 public:
@@ -521,12 +568,13 @@ public:
         : Objects(objects), File(file), Report(std::move(report)) {
         for (size_t i = 0; i < Objects.size(); ++i) {
             const HostPcbObjectInfo& o = Objects[i].Info;
-            Index.emplace(o.Handle, i);
+            Index.emplace_back(o.Handle, i);
             if (o.Group) GroupChildren[o.Group].push_back(i);
             const std::string& footprint = Objects[i].Footprint;
             if (!footprint.empty() && !Footprints.contains(footprint))
                 Footprints.emplace(footprint, File.ReadFootprint(footprint));
         }
+        std::sort(Index.begin(), Index.end());
     }
 
     // Runs the comparison with the file's points moved by (dx, dy) from the host's.
@@ -573,23 +621,37 @@ private:
     TFileContents& File;
     const TReportFacts Report;
     TReportFacts Remaining;  // what each run has not yet taken of the report's lists
-    std::unordered_map<pcbapi::THandle, size_t> Index;
+    std::vector<std::pair<pcbapi::THandle, size_t>> Index;  // by handle
     std::unordered_map<pcbapi::THandle, std::vector<size_t>> GroupChildren;
     std::unordered_map<pcbapi::THandle, uint32_t> Owners;  // component -> placed pattern number
     std::unordered_map<std::string, uint32_t> Footprints;   // footprint -> its pattern's number, 0 for none
+    std::unordered_map<int32_t, int64_t> LayerNumbers;      // host layer -> the file's number
     std::vector<TVerdict> Verdicts;
     double Dx = 0, Dy = 0;
 
+    static constexpr size_t None = static_cast<size_t>(-1);
+    size_t IndexOf(pcbapi::THandle handle) const {
+        const auto at = std::lower_bound(Index.begin(), Index.end(), std::pair<pcbapi::THandle, size_t>{handle, 0});
+        return at != Index.end() && at->first == handle ? at->second : None;
+    }
+
     const HostPcbObjectInfo* Find(pcbapi::THandle handle) const {
-        const auto at = Index.find(handle);
-        return at == Index.end() ? nullptr : &Objects[at->second].Info;
+        const size_t at = IndexOf(handle);
+        return at == None ? nullptr : &Objects[at].Info;
     }
     bool IsCoordinate(pcbapi::THandle handle) const {
         const HostPcbObjectInfo* o = Find(handle);
         return o && o->Kind == KCoordinate;
     }
 
-    int64_t LayerNumber(int32_t id) const {
+    // Every object asks for its layer's number: asked once per layer.
+    int64_t LayerNumber(int32_t id) {
+        const auto known = LayerNumbers.find(id);
+        if (known != LayerNumbers.end()) return known->second;
+        return LayerNumbers[id] = FileLayerNumber(id);
+    }
+
+    int64_t FileLayerNumber(int32_t id) const {
         const auto named = File.LayerNumbers.find(TargetLayerName(id));
         if (named != File.LayerNumbers.end()) return named->second;
         const int64_t fixed = FixedLayerNumber(id);
@@ -608,7 +670,7 @@ private:
     }
 
     // The reasons every kind shares, tried when an object was not found.
-    std::string CommonReason(const HostPcbObjectInfo& o) const {
+    std::string_view CommonReason(const HostPcbObjectInfo& o) const {
         if (HasNoLength(o)) return "a track of no length";
         if (Report.NegativeSkipped && ReachesBelowZero(o)) return "skipped for negative coordinates";
         return UnexplainedReason;
@@ -727,7 +789,7 @@ private:
             if (o.DimensionAngle != 0 && std::fmod(angle, 90) != 0)
                 return LeftOut("a datum or baseline dimension at an angle the format does not hold");
         }
-        if (TakeOne(Remaining.IncompleteDimensions, DimensionTypeName(type) + " Dimension On Layer " + Objects[Index.at(o.Handle)].LayerName))
+        if (TakeOne(Remaining.IncompleteDimensions, DimensionTypeName(type) + " Dimension On Layer " + Objects[IndexOf(o.Handle)].LayerName))
             return LeftOut("an incomplete dimension drawing");
         return LeftOut(UnexplainedReason);
     }
@@ -795,16 +857,23 @@ private:
     }
 
     TVerdict DimensionPart(size_t i) {
-        const auto group = Index.find(Objects[i].Info.Group);
-        if (group == Index.end()) return LeftOut(UnexplainedReason);
-        return Verdicts[group->second].Written ? Written("inside dimension records")
+        const size_t group = IndexOf(Objects[i].Info.Group);
+        if (group == None) return LeftOut(UnexplainedReason);
+        return Verdicts[group].Written ? Written("inside dimension records")
                                                 : LeftOut("its dimension is left out");
+    }
+
+    // The forms are few per kind: a short list serves.
+    static void Count(std::vector<std::pair<std::string_view, size_t>>& counts, std::string_view form) {
+        for (auto& [known, count] : counts)
+            if (known.data() == form.data() || known == form) return void(++count);
+        counts.emplace_back(form, 1);
     }
 
     TAuditResult Result() const {
         TAuditResult result;
         std::map<uint8_t, TAuditKind> kinds;
-        std::map<uint8_t, std::map<std::string, size_t>> forms;
+        std::map<uint8_t, std::vector<std::pair<std::string_view, size_t>>> forms;
         for (size_t i = 0; i < Objects.size(); ++i) {
             const HostPcbObjectInfo& o = Objects[i].Info;
             TAuditKind& kind = kinds[o.Kind];
@@ -812,24 +881,25 @@ private:
             const TVerdict& verdict = Verdicts[i];
             if (verdict.Written) {
                 ++kind.Written;
-                if (!verdict.Form.empty()) ++forms[o.Kind][verdict.Form];
+                if (!verdict.Form.empty()) Count(forms[o.Kind], verdict.Form);
                 continue;
             }
             ++kind.LeftOut;
             if (verdict.Reason == UnexplainedReason) ++result.Unexplained;
             std::string owner = "free";
             if (const HostPcbObjectInfo* component = o.Component ? Find(o.Component) : nullptr)
-                owner = Objects[Index.at(component->Handle)].Name;
+                owner = Objects[IndexOf(component->Handle)].Name;
             else if (o.Kind == KComponent)
                 owner = Objects[i].Name;
             result.LeftOut.push_back({KindName(o.Kind), owner, Objects[i].LayerName, o.X1 / UnitsPerMil,
-                                      o.Y1 / UnitsPerMil, verdict.Reason});
+                                      o.Y1 / UnitsPerMil, std::string(verdict.Reason)});
         }
         for (const uint8_t k : KindOrder) {
             const auto kind = kinds.find(k);
             if (kind == kinds.end()) continue;
             TAuditKind row = kind->second;
-            for (const auto& [form, count] : forms[k]) row.WrittenAs.emplace_back(form, count);
+            std::sort(forms[k].begin(), forms[k].end());
+            for (const auto& [form, count] : forms[k]) row.WrittenAs.emplace_back(std::string(form), count);
             result.Kinds.emplace_back(KindName(k), row);
         }
         return result;

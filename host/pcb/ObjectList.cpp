@@ -2,6 +2,7 @@
 // what the editor holds, independent of what the plug-in made of it.
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "Bounds.h"
 #include "Loader.h"
@@ -57,7 +58,7 @@ void DescribeDimension(const Database& db, const Object& o, HostPcbObjectInfo& i
 }
 
 // What the listing says of one object; the texts point into the database.
-HostPcbObjectInfo InfoOf(const Database& db, const Object& o, std::string& layerName) {
+HostPcbObjectInfo InfoOf(const Database& db, const Object& o, const std::string& layerName) {
     HostPcbObjectInfo info;
     info.Handle = o.handle;
     info.Kind = o.kind;
@@ -98,7 +99,6 @@ HostPcbObjectInfo InfoOf(const Database& db, const Object& o, std::string& layer
     }
     default: break;
     }
-    layerName = LayerName(info.Layer);
     info.LayerName = layerName.c_str();
     return info;
 }
@@ -125,11 +125,16 @@ extern "C" int32_t PCBAPI_CALL HostPcb_ListObjects(pcbapi::THandle board,
     using namespace hostpcb;
     Document* doc = State().db.FindBoard(board);
     if (!doc || !object) return 0;
-    std::string layerName;
+    std::unordered_map<pcbapi::THostLayer, std::string> names;
+    const auto layerName = [&](const Object& o) -> const std::string& {
+        const pcbapi::THostLayer layer = o.kind == KindRule ? o.rule->room.Side : o.layer;
+        const auto known = names.find(layer);
+        return known != names.end() ? known->second : names.emplace(layer, LayerName(layer)).first->second;
+    };
     if (!doc->isLibrary) {
         for (const auto& [handle, o] : doc->Current().all) {
             if (!IsListed(*o)) continue;
-            const HostPcbObjectInfo info = InfoOf(State().db, *o, layerName);
+            const HostPcbObjectInfo info = InfoOf(State().db, *o, layerName(*o));
             object(&info, context);
         }
         return 1;
@@ -137,7 +142,7 @@ extern "C" int32_t PCBAPI_CALL HostPcb_ListObjects(pcbapi::THandle board,
     for (const auto& content : doc->contents) {
         for (const auto& [handle, o] : content->all) {
             if (!IsListed(*o)) continue;
-            HostPcbObjectInfo info = InfoOf(State().db, *o, layerName);
+            HostPcbObjectInfo info = InfoOf(State().db, *o, layerName(*o));
             FromFootprintOrigin(info);
             info.Footprint = content->footprintName.c_str();
             object(&info, context);
