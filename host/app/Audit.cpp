@@ -125,6 +125,16 @@ public:
 
     void MarkUsed(uint32_t index) { Entries[index].Used = true; }
 
+    // Room for about so many records, so that the table is not grown and
+    // rehashed step by step.
+    void Reserve(size_t records) {
+        Entries.reserve(records);
+        Links.reserve(records * 2);
+        size_t slots = 64;
+        while (slots < records * 4) slots *= 2;
+        Slots.assign(slots, TSlot{});
+    }
+
     // Takes the nearest unused record of the kind and owner at (x, y) on the
     // layer; a line's other end must match too, in either direction.
     // With `again` set, an entry already taken is found too (and nothing is taken).
@@ -235,9 +245,16 @@ public:
     std::vector<TPlaced> Placed;  // pattern number n is Placed[n - 1]
     std::unordered_map<std::string, std::vector<uint32_t>> ByName;  // pattern numbers by instance name
     std::vector<uint32_t> PlaceEntries;                            // by pattern number - 1: its pool entry
+    std::unordered_map<const TItem*, std::vector<TEntry>> Local;   // pattern definitions in their own frames
+    std::vector<TEntry>* Collect = nullptr;
     std::unordered_map<std::string, int64_t> LayerNumbers;
 
     void Read() {
+        // A record of the file's contents has a point among its items.
+        size_t points = 0;
+        for (const TItem& item : Doc.AllItems())
+            if (item.Kind == TItemKind::Record && item.Length == 2 && Doc.Text(item) == "pt") ++points;
+        Pool.Reserve(points);
         for (const TItem& top : Doc.TopLevel())
             if (IsRecord(top, "library")) ReadLibrary(top);
         for (const TItem& top : Doc.TopLevel())
@@ -322,7 +339,7 @@ public:
             definition.Taken = true;
             Placed.push_back({name, 0, 0, false, false, false, false});
             const auto owner = static_cast<uint32_t>(Placed.size());
-            ReadDefinition(*definition.Record, owner, orvexreader::TPlacementMap{}, false);
+            Place(LocalEntries(*definition.Record), owner, orvexreader::TPlacementMap{}, false);
             return owner;
         }
         return 0;
@@ -360,7 +377,7 @@ private:
         const auto p = pt ? PointOf(*pt) : std::nullopt;
         if (!p) return;
         const TPoint at = Map(m, *p);
-        Pool.Add({kind, layer, owner, at.X, at.Y, at.X, at.Y});
+        Emit({kind, layer, owner, at.X, at.Y, at.X, at.Y});
     }
 
     void AddFirstPoint(TRecord kind, int64_t layer, uint32_t owner, const orvexreader::TPlacementMap& m,
@@ -368,7 +385,7 @@ private:
         if (!poly) return;
         ForEachPoint(*poly, [&](TPoint first) {
             const TPoint at = Map(m, first);
-            Pool.Add({kind, layer, owner, at.X, at.Y, at.X, at.Y});
+            Emit({kind, layer, owner, at.X, at.Y, at.X, at.Y});
             return false;
         });
     }
@@ -386,7 +403,7 @@ private:
         });
         if (!any) return;
         const TPoint at = Map(m, {(left + right) / 2, (bottom + top) / 2});
-        Pool.Add({TRecord::Poly, layer, owner, at.X, at.Y, at.X, at.Y});
+        Emit({TRecord::Poly, layer, owner, at.X, at.Y, at.X, at.Y});
     }
 
     // A dimension record is filed under its style, as the host's type names
@@ -436,25 +453,55 @@ private:
         const auto definition = Patterns.find(Reference(record, "patternRef"));
         if (definition == Patterns.end()) return;
         const double rotation = Number(record, "rotation").value_or(0);
-        ReadDefinition(*definition->second, owner, orvexreader::MapOf({at->X, at->Y, rotation, placed.Flipped}),
-                       placed.Flipped);
+        Place(LocalEntries(*definition->second), owner, orvexreader::MapOf({at->X, at->Y, rotation, placed.Flipped}),
+              placed.Flipped);
     }
 
-    // A pattern definition's primitives, placed by `m`.
-    void ReadDefinition(const TItem& definition, uint32_t owner, const orvexreader::TPlacementMap& m, bool flipped) {
+    // A pattern definition's primitives in its own frame, read once however
+    // often it is placed.
+    const std::vector<TEntry>& LocalEntries(const TItem& definition) {
+        const auto [at, added] = Local.try_emplace(&definition);
+        if (!added) return at->second;
+        Collect = &at->second;
+        ReadDefinition(definition);
+        Collect = nullptr;
+        return at->second;
+    }
+
+    void Place(const std::vector<TEntry>& local, uint32_t owner, const orvexreader::TPlacementMap& m, bool flipped) {
+        for (TEntry e : local) {
+            const TPoint a = Map(m, {e.X1, e.Y1}), b = Map(m, {e.X2, e.Y2});
+            e.X1 = a.X, e.Y1 = a.Y, e.X2 = b.X, e.Y2 = b.Y;
+            e.Owner = owner;
+            if (e.Layer != AnyLayer) e.Layer = orvexreader::PlacedLayer(e.Layer, flipped);
+            Pool.Add(e);
+        }
+    }
+
+    // A pattern definition's primitives into `Collect`.
+    void ReadDefinition(const TItem& definition) {
         const TItem* graphics = Doc.Child(definition, "patternGraphicsDef");
         if (!graphics) return;
         for (const TItem& item : Doc.ItemsOf(*graphics)) {
             if (IsRecord(item, "multiLayer")) {
                 for (const TItem& object : Doc.ItemsOf(item)) {
-                    if (IsRecord(object, "pad")) AddPoint(TRecord::Pad, AnyLayer, owner, m, object);
-                    else if (IsRecord(object, "via")) AddPoint(TRecord::Via, AnyLayer, owner, m, object);
+                    if (IsRecord(object, "pad")) AddPoint(TRecord::Pad, AnyLayer, 0, {}, object);
+                    else if (IsRecord(object, "via")) AddPoint(TRecord::Via, AnyLayer, 0, {}, object);
                 }
             } else if (IsRecord(item, "layerContents")) {
                 const auto layer = Number(item, "layerNumRef");
-                if (layer) ReadContents(item, orvexreader::PlacedLayer(static_cast<int64_t>(*layer), flipped), owner, m);
+                if (layer) ReadContents(item, static_cast<int64_t>(*layer), 0, {});
             }
         }
+    }
+
+    // Where a record read goes: into the pool, or while a pattern definition
+    // is read, into its list.
+    void Emit(const TEntry& entry) {
+        if (Collect)
+            Collect->push_back(entry);
+        else
+            Pool.Add(entry);
     }
 
     void ReadContents(const TItem& contents, int64_t layer, uint32_t owner, const orvexreader::TPlacementMap& m) {
@@ -470,7 +517,7 @@ private:
                 });
                 if (found < 2) continue;
                 const TPoint a = Map(m, ends[0]), b = Map(m, ends[1]);
-                Pool.Add({TRecord::Line, layer, owner, a.X, a.Y, b.X, b.Y});
+                Emit({TRecord::Line, layer, owner, a.X, a.Y, b.X, b.Y});
             } else if (keyword == "arc") {
                 AddPoint(TRecord::Arc, layer, owner, m, item);
             } else if (keyword == "text") {
@@ -575,6 +622,7 @@ public:
                 Footprints.emplace(footprint, File.ReadFootprint(footprint));
         }
         std::sort(Index.begin(), Index.end());
+        ComponentBounds();
     }
 
     // Runs the comparison with the file's points moved by (dx, dy) from the host's.
@@ -610,6 +658,11 @@ public:
         for (const TAuditObject& object : Objects) {
             const HostPcbObjectInfo& o = object.Info;
             if (o.Kind == KRule) continue;
+            if (o.Kind == KComponent) {
+                minX = std::min(minX, o.X1);
+                minY = std::min(minY, o.Y1);
+                continue;
+            }
             minX = std::min(minX, static_cast<double>(o.Bounds.Left) - o.StrokeWidth);
             minY = std::min(minY, static_cast<double>(o.Bounds.Bottom) - o.StrokeWidth);
         }
@@ -626,6 +679,7 @@ private:
     std::unordered_map<pcbapi::THandle, uint32_t> Owners;  // component -> placed pattern number
     std::unordered_map<std::string, uint32_t> Footprints;   // footprint -> its pattern's number, 0 for none
     std::unordered_map<int32_t, int64_t> LayerNumbers;      // host layer -> the file's number
+    std::unordered_map<size_t, std::pair<double, double>> OwnedLowest;  // component -> left and bottom of what it owns
     std::vector<TVerdict> Verdicts;
     double Dx = 0, Dy = 0;
 
@@ -658,7 +712,31 @@ private:
         return fixed > 0 ? fixed : AnyLayer;
     }
 
+    // A component reaches as far as what it owns; one that owns nothing is
+    // its reference point.
+    void ComponentBounds() {
+        std::unordered_map<pcbapi::THandle, std::pair<double, double>> lowest;  // left, bottom
+        for (const TAuditObject& object : Objects) {
+            const HostPcbObjectInfo& o = object.Info;
+            if (!o.Component) continue;
+            const auto [at, added] = lowest.try_emplace(o.Component, o.Bounds.Left - o.StrokeWidth,
+                                                        o.Bounds.Bottom - o.StrokeWidth);
+            if (added) continue;
+            at->second.first = std::min(at->second.first, static_cast<double>(o.Bounds.Left) - o.StrokeWidth);
+            at->second.second = std::min(at->second.second, static_cast<double>(o.Bounds.Bottom) - o.StrokeWidth);
+        }
+        for (const auto& [handle, corner] : lowest) {
+            const size_t at = IndexOf(handle);
+            if (at != None) OwnedLowest[at] = corner;
+        }
+    }
+
     bool ReachesBelowZero(const HostPcbObjectInfo& o) const {
+        if (o.Kind == KComponent) {
+            const auto owned = OwnedLowest.find(IndexOf(o.Handle));
+            if (owned == OwnedLowest.end()) return o.X1 < 0 || o.Y1 < 0;
+            return owned->second.first < 0 || owned->second.second < 0;
+        }
         return o.Bounds.Left - static_cast<double>(o.StrokeWidth) < 0 ||
                o.Bounds.Bottom - static_cast<double>(o.StrokeWidth) < 0;
     }

@@ -71,7 +71,7 @@ struct HostPcbObjectInfo {
     // an outline's first vertex, a dimension's first reference point, a
     // room's corners; else its position (twice).
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-    pcbapi::TRect Bounds;         // its extent (a text's without its stroke width)
+    pcbapi::TRect Bounds;         // its extent (a text's without its stroke width); none for a component
     int32_t StrokeWidth = 0;      // a text's
     uint8_t DimensionType = 0;
     uint8_t HasMeasuredObject = 0;  // a dimension's first reference names an object

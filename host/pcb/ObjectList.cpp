@@ -65,7 +65,8 @@ HostPcbObjectInfo InfoOf(const Database& db, const Object& o, const std::string&
     info.Layer = o.layer;
     info.Component = o.component;
     info.Group = o.ownerGroup;
-    info.Bounds = BoundsOf(db, o).Rect();
+    // A component's extent is that of what it owns, all of which is listed too.
+    if (o.kind != KindComponent) info.Bounds = BoundsOf(db, o).Rect();
     SetPoints(info, o.p.x, o.p.y, o.p.x, o.p.y);
     if (const Object* owner = db.Find(o.component); owner && owner->comp) {
         if (owner->comp->nameText == o.handle) info.Role = HostPcbDesignator;
