@@ -80,6 +80,7 @@ struct TopKey {
     uint64_t offset = 0;  // just after the key
     json::value_t type = json::value_t::null;
     json scalar;
+    bool fast = false;  // the fast parser read the whole document: it reads the value too
 };
 
 struct DocumentOutline {
