@@ -118,9 +118,10 @@ struct FastStream {
         return c < 0 ? '\0' : static_cast<Ch>(c);
     }
     Ch Take() {
-        const Ch c = Peek();
-        reader.Advance();
-        return c;
+        const int c = reader.Peek();
+        if (c < 0) return '\0';
+        reader.Skip();
+        return static_cast<Ch>(c);
     }
     size_t Tell() const { return static_cast<size_t>(reader.Offset()); }
     // Never written to.
@@ -197,8 +198,9 @@ private:
     }
 };
 
-constexpr unsigned FastFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
-                               rapidjson::kParseFullPrecisionFlag;
+// Strings are checked by WellFormedUtf8, more strictly than the parser's own
+// check would.
+constexpr unsigned FastFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
 // Whether the fast parser read one whole value (and, for a whole document,
 // nothing but space after it) into `sax`.
