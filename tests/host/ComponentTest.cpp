@@ -131,6 +131,7 @@ TEST(Component, FlipMirrorsAndChangesSides) {
     EXPECT_EQ(smd.Common.X, -1500000);  // mirrored top to bottom
     EXPECT_EQ(smd.Common.Y, -750000);
     EXPECT_EQ(smd.Common.Layer, 32);
+    EXPECT_EQ(smd.Rotation, 0);  // -0: a pad's direction mirrors top to bottom too
     EXPECT_EQ(thru.Common.Layer, 74);
     EXPECT_EQ(thru.TopXSize, 500000);  // the stack's top and bottom exchange
     EXPECT_EQ(thru.BotXSize, 700000);
