@@ -193,13 +193,15 @@ public:
             const json found(outline_.type);
             WrongType(Node{found, ""}, "an object");
         }
-        static const char* const keys[] = {"document", "fileName", "unit", "currentLayer", "grid", "layers",
+        // "$schema" names the description's JSON Schema for editors; the host has no use for it.
+        static const char* const keys[] = {"$schema", "document", "fileName", "unit", "currentLayer", "grid", "layers",
                                            "externalDielectrics", "layerPairs", "splitPlaneMode", "nets", "classes",
                                            "rules", "components", "objects", "footprints", "currentFootprint"};
         for (const TopKey& k : outline_.keys)
             if (std::none_of(std::begin(keys), std::end(keys), [&](const char* a) { return k.name == a; }))
                 FailAt(PathOf("", k.name), "unknown key " + Quote(k.name));
         json value;
+        if (Has("$schema")) ReadString(Value("$schema", value), 4096);
         doc_.isLibrary =
             Has("document") && ReadCode(Value("document", value), {{"board", 0}, {"library", 1}}, 1, "document kind") == 1;
         if (Has("fileName")) doc_.fileName = ReadString(Value("fileName", value));

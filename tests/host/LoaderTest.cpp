@@ -48,6 +48,7 @@ const ErrorCase ErrorCases[] = {
      ": objects[0].x1: unknown length unit \"In\" (use mil, mm, in or u, in lower case)"},
     {"inch length beyond the range", R"json({"objects": [{"kind": "track", "x1": "214.75in"}]})json",
      ": objects[0].x1: length out of range"},
+    {"schema that is no string", R"json({"$schema": 3})json", ": $schema: expected a string, found a number"},
     {"document unit in upper case", R"json({"unit": "MM"})json", ": unit: unknown unit \"MM\" (one of mil, mm, or 0 to 1)"},
     {"length out of range", R"json({"objects": [{"kind": "track", "x1": 1e9}]})json", ": objects[0].x1: length out of range"},
     {"rule scope that does not parse", R"json({"rules": [{"kind": "clearance", "scope1": "InNet('GND' Or All"}]})json",
@@ -189,6 +190,12 @@ TEST(Loader, LengthForms) {
         widths.push_back(t.Width);
     }
     EXPECT_EQ(widths, (std::vector<int32_t>{100000, 100000, 125000, 1234, 4000000, 5000, 10000}));
+}
+
+// An editor's "$schema" key is accepted and ignored.
+TEST(Loader, SchemaKeyIsIgnored) {
+    const THandle board = Open(R"json({"$schema": "../docs/board.schema.json", "nets": ["GND"]})json");
+    EXPECT_NE(board, 0u);
 }
 
 TEST(Loader, SmallBoardGetsDefaults) {

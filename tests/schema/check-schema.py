@@ -48,6 +48,7 @@ CASES = [
     ("nets in a library", {"document": "library", "nets": []}, False),
     ("footprints on a board", {"footprints": []}, False),
     ("document unit in upper case", {"unit": "MM"}, False),
+    ("the schema named for editors", {"$schema": "../docs/board.schema.json", "nets": ["GND"]}, True),
     ("inches", {"objects": [{"kind": "track", "x2": "0.4in", "width": "0.01in"}]}, True),
     ("layer name in another case", {"objects": [{"kind": "track", "layer": "keepoutlayer"}]}, True),
     ("an extended mid layer", {"objects": [{"kind": "track", "layer": "MidLayer62"}]}, True),
