@@ -75,9 +75,10 @@ std::vector<TAuditObject> Host() {
         Object(9, 32, 2000, 1000, 2000, 1000, "R2"),
         Object(2, 74, 960, 1000, 960, 1000, "1"),
         Object(2, 74, 1040, 1010, 1040, 1010, "2"),
-        // Turned by 90 degrees, then turned over: (-40, 0) -> (0, -40) -> (0, 40).
-        Object(2, 74, 2000, 1040, 2000, 1040, "1"),
-        Object(2, 74, 1990, 960, 1990, 960, "2"),
+        // Flipped: mirrored left to right, then turned clockwise by 90 degrees:
+        // (-40, 0) -> (40, 0) -> (0, -40); (40, 10) -> (-40, 10) -> (10, 40).
+        Object(2, 74, 2000, 960, 2000, 960, "1"),
+        Object(2, 74, 2010, 1040, 2010, 1040, "2"),
         Object(4, 1, 1000, 0, 0, 0),  // written from its other end
     };
     objects[1].Info.BottomSide = 1;
@@ -107,7 +108,7 @@ TEST(Audit, WhatTheFileLacksIsUnexplained) {
         double X, Y;
         const char* Kind;
     };
-    for (const TCase& c : {TCase{"a pad the placement puts elsewhere", 4, 2000, 960, "Pad"},
+    for (const TCase& c : {TCase{"a pad the placement puts elsewhere", 4, 2000, 1040, "Pad"},
                            TCase{"a component nowhere", 0, 500, 500, "Component"},
                            TCase{"a line off its place", 6, 1000, 5, "Track"}}) {
         std::vector<TAuditObject> host = Host();

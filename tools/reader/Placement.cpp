@@ -30,9 +30,9 @@ void CosSin(double degrees, double& c, double& s) {
 TPlacementMap MapOf(const TPlacement& placement) {
     double c = 1, s = 0;
     CosSin(placement.Rotation, c, s);
-    // Turn, then (flipped) y -> -y, then move.
-    const double mirror = placement.Flipped ? -1 : 1;
-    return {c, -s, mirror * s, mirror * c, placement.X, placement.Y};
+    // Flipped: x -> -x, then a clockwise turn; else a counter-clockwise turn.
+    if (placement.Flipped) return {-c, s, s, c, placement.X, placement.Y};
+    return {c, -s, s, c, placement.X, placement.Y};
 }
 
 int64_t PlacedLayer(int64_t layer, bool flipped) {

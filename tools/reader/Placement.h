@@ -2,9 +2,10 @@
 // placement that the picture and the audit share.
 //
 // A pattern definition is drawn about its own origin. A placement
-// `(pattern ... (pt X Y) (rotation θ)(isFlipped True) ...)` turns it
-// counter-clockwise by θ, turns it over about the x axis (y -> -y) when
-// flipped, and moves it to (X, Y). A flipped pattern's top and bottom layers
+// `(pattern ... (pt X Y) (rotation θ) ...)` turns it counter-clockwise by θ
+// and moves it to (X, Y). With `(isFlipped True)` it is read as readers of
+// the format read it: mirrored left to right (x -> -x), then turned
+// clockwise by θ, then moved. A flipped pattern's top and bottom layers
 // trade places.
 #pragma once
 
