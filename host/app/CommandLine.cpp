@@ -12,10 +12,10 @@ namespace hostapp {
 namespace {
 
 const char* const MainUsage =
-    "usage: pcbhost [options] export BOARD TARGET\n"
-    "       pcbhost [options] saver BOARD [PARAMETERS]\n"
-    "       pcbhost [options] command BOARD COMMAND [PARAMETERS]\n"
-    "       pcbhost [options] describe BOARD\n";
+    "Usage: pcbhost [options] export BOARD TARGET\n"
+    "  or:  pcbhost [options] saver BOARD [PARAMETERS]\n"
+    "  or:  pcbhost [options] command BOARD COMMAND [PARAMETERS]\n"
+    "  or:  pcbhost [options] describe BOARD\n";
 
 const char* const Description =
     "Converts a board description (a JSON file, see docs/board-format.md) into a\n"

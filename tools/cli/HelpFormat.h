@@ -1,6 +1,7 @@
 // The --help layout that pcbhost and orvexcheck share: the usage lines as
-// each program writes them, options with the values they take and nothing of
-// the parser's own type names.
+// each program writes them ("Usage:" and "or:", which help2man turns into the
+// man page's synopsis), options with the values they take and nothing of the
+// parser's own type names.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -21,7 +22,7 @@ public:
 
     std::string make_usage(const CLI::App* app, std::string name) const override {
         if (!app->get_parent()) return "\n" + MainUsage;
-        std::string usage = "usage: " + name + " [options]";
+        std::string usage = "Usage: " + name + " [options]";
         for (const CLI::Option* argument : app->get_options([](const CLI::Option* o) { return o->get_positional(); }))
             usage += " " + (argument->get_required() ? argument->get_name() : "[" + argument->get_name() + "]");
         return usage + "\n";

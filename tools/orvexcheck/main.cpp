@@ -27,8 +27,8 @@ const char* const Description =
     "summary line per file. FILE - reads standard input.";
 
 const char* const Usage =
-    "usage: orvexcheck FILE...\n"
-    "       orvexcheck FILE --svg PICTURE.svg\n";
+    "Usage: orvexcheck FILE...\n"
+    "  or:  orvexcheck FILE --svg PICTURE.svg\n";
 
 const char* const ExitStatus =
     "exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be\n"
