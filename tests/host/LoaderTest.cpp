@@ -245,7 +245,7 @@ TEST(Loader, DemoHoldsWhatItSays) {
     pcbapi::TComponentRecord c;
     PcbApi_QueryComponent(1, u1, &c);
     EXPECT_EQ(c.Common.Layer, 32);
-    EXPECT_EQ(c.Rotation, 90);
+    EXPECT_EQ(c.Rotation, 270);
     EXPECT_EQ(c.Pattern.Str(), "SO8");
     bool blind = false;
     for (THandle v : Walk(board, KindVia, 0)) {

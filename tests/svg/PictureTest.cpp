@@ -359,13 +359,15 @@ TEST(Picture, ShapesLandWhereTheFilePutsThem) {
     EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer1", "pad", {3000, 1100}),
                            {{2985, 1070}, {3015, 1070}, {3015, 1130}, {2985, 1130}}));
 
-    // Flipped, as the part that the design had on the bottom side, mirrored
-    // (x -> -x) and then turned by 90 degrees: pad 1 below the reference
-    // point and on the bottom copper; the silkscreen on the bottom silkscreen.
-    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer2", "pad", {4000, 900}),
-                           {{3985, 870}, {4015, 870}, {4015, 930}, {3985, 930}}));
-    EXPECT_EQ(PolygonAround(svg, "layer1", "pad", {4000, 900}), nullptr);
-    EXPECT_EQ(PolygonAround(svg, "layer2", "pad", {4000, 1100}), nullptr);
+    // Flipped, as the part that the design had on the bottom side: mirrored
+    // (x -> -x) and then turned clockwise by 90 degrees, which maps (x, y) to
+    // (y, x): pad 1 above the reference point and on the bottom copper; the
+    // silkscreen on the bottom silkscreen.
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer2", "pad", {4000, 1100}),
+                           {{3985, 1070}, {4015, 1070}, {4015, 1130}, {3985, 1130}}));
+    EXPECT_EQ(PolygonAround(svg, "layer1", "pad", {4000, 1100}), nullptr);
+    EXPECT_EQ(PolygonAround(svg, "layer2", "pad", {4000, 900}), nullptr);
+    EXPECT_NE(CircleAt(svg, "layer2", "pad", {4000, 900}), nullptr);
 
     auto lineFrom = [&](const char* layer, TXy a, TXy b) {
         for (const tinyxml2::XMLElement* e : svg.Elements(layer, "line")) {
@@ -379,7 +381,7 @@ TEST(Picture, ShapesLandWhereTheFilePutsThem) {
     EXPECT_DOUBLE_EQ(lineFrom("layer1", {600, 1050}, {960, 1050})->DoubleAttribute("stroke-width"), 25);
     EXPECT_NE(lineFrom("layer6", {1850, 1050}, {2150, 1050}), nullptr);
     EXPECT_NE(lineFrom("layer6", {2950, 850}, {2950, 1150}), nullptr);
-    EXPECT_NE(lineFrom("layer7", {3950, 1150}, {3950, 850}), nullptr);
+    EXPECT_NE(lineFrom("layer7", {4050, 850}, {4050, 1150}), nullptr);
     EXPECT_EQ(svg.Elements("layer6", "line").size(), 2u);
 
     // Arcs: counter-clockwise on the board is sweep flag 0 in SVG's y-down
@@ -387,7 +389,7 @@ TEST(Picture, ShapesLandWhereTheFilePutsThem) {
     const std::vector<TArc> silk = Arcs(svg, "layer6", "arc");
     EXPECT_TRUE(HasArc(silk, {2050, 1000}, {2000, 1050}, 50, 0));
     EXPECT_TRUE(HasArc(silk, {3000, 1050}, {2950, 1000}, 50, 0));
-    EXPECT_TRUE(HasArc(Arcs(svg, "layer7", "arc"), {4000, 950}, {3950, 1000}, 50, 1));
+    EXPECT_TRUE(HasArc(Arcs(svg, "layer7", "arc"), {4000, 1050}, {4050, 1000}, 50, 1));
     EXPECT_TRUE(HasArc(Arcs(svg, "layer1", "arc"), {1000, 1400}, {1000, 1600}, 100, 0));
 
     // The pour's outline, the room and the dimension's graphics.
@@ -418,6 +420,33 @@ TEST(Picture, TextsAreBoxesOfTheirSize) {
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value->FirstChildElement("title")->GetText(), "LM358");
     EXPECT_EQ(svg.Elements("layer6", "attr").size(), 2u);
+}
+
+// A flipped pattern's attribute is placed as the pattern is: its box mirrored
+// (x -> -x) about its point, then turned clockwise by its angle.
+TEST(Picture, FlippedAttributesAreMirroredAndTurnedClockwise) {
+    const struct {
+        const char* Rotation;
+        std::vector<TXy> Corners;
+    } cases[] = {
+        {"", {{3970, 900}, {4050, 900}, {4050, 960}, {3970, 960}}},
+        {"(rotation 90.0) ", {{4050, 900}, {4050, 980}, {4110, 980}, {4110, 900}}},
+        {"(rotation 180.0) ", {{4050, 840}, {4130, 840}, {4130, 900}, {4050, 900}}},
+    };
+    const std::string graphics = "(refDesRef \"U3\") (pt 4000mil 1000mil) (rotation 90.0)(isFlipped True)"
+                                 "(patternGraphicsNameRef \"Primary\")\n      (patternGraphicsRef\n"
+                                 "        (patternGraphicsNameRef \"Primary\")\n";
+    for (const auto& c : cases) {
+        const std::string attr = std::string("        (attr \"RefDes\" \"\" (pt 50mil -100mil) ") + c.Rotation +
+                                 "(isFlipped True) (isVisible True) (textStyleRef \"T\") )\n";
+        const TSvg svg(DrawText(Crlf(Replace(Design, graphics, graphics + attr))).Svg);
+        ASSERT_TRUE(svg.Parsed);
+        const TXy inside{(c.Corners[0].X + c.Corners[2].X) / 2, (c.Corners[0].Y + c.Corners[2].Y) / 2};
+        const tinyxml2::XMLElement* designator = PolygonAround(svg, "layer7", "attr", inside);
+        EXPECT_TRUE(HasCorners(designator, c.Corners)) << c.Rotation;
+        ASSERT_NE(designator, nullptr);
+        EXPECT_STREQ(designator->FirstChildElement("title")->GetText(), "U3");
+    }
 }
 
 TEST(Picture, UnresolvedReferencesAreMarked) {
@@ -513,89 +542,183 @@ TEST(Picture, MillimetreLengthsAndBareNumbersInTheFileUnit) {
 }
 
 #if defined(PCBHOST) && defined(SHARED_BOARDS_DIR)
-// The real boards exported and drawn: every pad that the host holds on the
-// top, bottom or multi layer has a pad shape centred where the host has it,
-// on the copper layer it is on, bottom-side parts at odd angles included.
+std::string Output(const std::string& command) { return testsupport::RunCommand(command).Output; }
+
+// A length of the host's description, "12.5mil" or "0.3175mm", in mil.
+double Mil(const std::string& text) {
+    const double value = std::stod(text);
+    return text.size() > 2 && text.compare(text.size() - 2, 2, "mm") == 0 ? value / 0.0254 : value;
+}
+
+// The centres of the pad shapes drawn on a layer group, sorted by x.
+std::vector<TXy> PadCentres(const TSvg& svg, const char* group) {
+    std::vector<TXy> centres;
+    for (const tinyxml2::XMLElement* e : svg.Elements(group, "pad")) {
+        if (std::string(e->Name()) == "circle") {
+            centres.push_back({e->DoubleAttribute("cx"), -e->DoubleAttribute("cy")});
+            continue;
+        }
+        // Polygon corners, or the end points of a path's M, L and A commands.
+        std::vector<double> xs, ys;
+        if (const char* points = e->Attribute("points")) {
+            const std::vector<double> v = Numbers(points);
+            for (size_t i = 0; i + 1 < v.size(); i += 2) xs.push_back(v[i]), ys.push_back(-v[i + 1]);
+        } else {
+            std::istringstream d(e->Attribute("d"));
+            for (char c; d >> c;) {
+                double skip, x, y;
+                if (c == 'A') d >> skip >> skip >> skip >> skip >> skip;
+                if (c == 'M' || c == 'L' || c == 'A') {
+                    d >> x >> y;
+                    xs.push_back(x), ys.push_back(-y);
+                }
+            }
+        }
+        const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
+        const auto [bottom, top] = std::minmax_element(ys.begin(), ys.end());
+        centres.push_back({(*left + *right) / 2, (*bottom + *top) / 2});
+    }
+    std::sort(centres.begin(), centres.end(), [](TXy a, TXy b) { return a.X < b.X; });
+    return centres;
+}
+
+// Whether a centre lies at the point; the host describes millimetres to four
+// decimals, 0.004 mil.
+bool HasCentre(const std::vector<TXy>& sorted, TXy at) {
+    auto i = std::lower_bound(sorted.begin(), sorted.end(), at.X - 0.01, [](TXy a, double x) { return a.X < x; });
+    for (; i != sorted.end() && i->X <= at.X + 0.01; ++i)
+        if (std::fabs(i->Y - at.Y) <= 0.01) return true;
+    return false;
+}
+
+// A pad as the host describes it, with the designator of its component
+// (empty for a free pad).
+struct THostPad {
+    std::string Component, Name, Layer, Line;
+    TXy At;
+    double Size = 0;
+};
+
+std::vector<THostPad> HostPads(const std::string& description) {
+    std::vector<THostPad> pads;
+    std::istringstream lines(description);
+    std::string component;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  \"", 0) == 0) component = line.substr(3, line.find('"', 3) - 3);
+        else if (line.rfind("    ", 0) != 0) component.clear();
+        std::istringstream words(line);
+        std::string word, name, x, y, size;
+        if (!(words >> word) || word != "Pad") continue;
+        THostPad pad;
+        words >> name >> word >> x >> y >> word >> word >> size;
+        while (words >> word)
+            if (word == "on") words >> pad.Layer;
+        pad.Component = component;
+        pad.Name = name.size() >= 2 ? name.substr(1, name.size() - 2) : name;
+        pad.Line = line;
+        pad.At = {Mil(x), Mil(y)};
+        pad.Size = Mil(size);
+        pads.push_back(pad);
+    }
+    return pads;
+}
+
+// Every pad of the description that the host holds on the top, bottom or
+// multi layer has a pad shape centred where the host has it, on the copper
+// layer it is on; returns how many were looked for.
+size_t ExpectPadsDrawnWhereTheHostHasThem(const std::vector<THostPad>& pads, const TSvg& svg, const std::string& what) {
+    const std::vector<TXy> centres[2] = {PadCentres(svg, "layer1"), PadCentres(svg, "layer2")};
+    size_t looked = 0;
+    for (const THostPad& pad : pads) {
+        if (pad.Size == 0) continue;
+        for (int side = 0; side < 2; ++side) {
+            if (pad.Layer != "MultiLayer" && pad.Layer != (side == 0 ? "TopLayer" : "BottomLayer")) continue;
+            ++looked;
+            EXPECT_TRUE(HasCentre(centres[side], pad.At))
+                << what << ": " << pad.Line << " on " << (side == 0 ? "layer1" : "layer2");
+        }
+    }
+    return looked;
+}
+
+// The real boards exported and drawn: every pad lands where the host has it,
+// bottom-side parts at odd angles included.
 TEST(Picture, RealBoardsPadsLandWhereTheHostHasThem) {
     namespace fs = std::filesystem;
     if (!fs::is_directory(SHARED_BOARDS_DIR)) GTEST_SKIP() << SHARED_BOARDS_DIR << " is absent";
     const fs::path dir = fs::temp_directory_path() / ("svg-real-boards-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    auto run = [](const std::string& command) { return testsupport::RunCommand(command).Output; };
-    // A length of the host's description: "12.5mil" or "0.3175mm".
-    auto mil = [](const std::string& text) {
-        const double value = std::stod(text);
-        return text.size() > 2 && text.compare(text.size() - 2, 2, "mm") == 0 ? value / 0.0254 : value;
-    };
     for (const char* board : {"pic_programmer", "StickHub", "video"}) {
         const std::string json = std::string(SHARED_BOARDS_DIR) + "/" + board + ".json";
         if (!fs::exists(json)) continue;
         const fs::path file = dir / (std::string(board) + ".pcb");
-        run("'" PCBHOST "' export '" + json + "' '" + file.string() + "' 2>&1");
+        Output("'" PCBHOST "' export '" + json + "' '" + file.string() + "' 2>&1");
         std::ifstream in(file, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (text.find("\r\n(pcbDesign ") == std::string::npos) GTEST_SKIP() << "the export has no design section";
         const TSvg svg(DrawText(text).Svg);
         ASSERT_TRUE(svg.Parsed) << board;
-
-        // The centres of the pads' shapes per copper layer.
-        std::vector<TXy> centres[2];
-        auto key = [](double x, double y) { return TXy{x, y}; };
-        for (int side = 0; side < 2; ++side) {
-            for (const tinyxml2::XMLElement* e : svg.Elements(side == 0 ? "layer1" : "layer2", "pad")) {
-                if (std::string(e->Name()) == "circle") {
-                    centres[side].push_back(key(e->DoubleAttribute("cx"), -e->DoubleAttribute("cy")));
-                    continue;
-                }
-                // Polygon corners, or the end points of a path's M, L and A commands.
-                std::vector<double> xs, ys;
-                if (const char* points = e->Attribute("points")) {
-                    const std::vector<double> v = Numbers(points);
-                    for (size_t i = 0; i + 1 < v.size(); i += 2) xs.push_back(v[i]), ys.push_back(-v[i + 1]);
-                } else {
-                    std::istringstream d(e->Attribute("d"));
-                    for (char c; d >> c;) {
-                        double skip, x, y;
-                        if (c == 'A') d >> skip >> skip >> skip >> skip >> skip;
-                        if (c == 'M' || c == 'L' || c == 'A') {
-                            d >> x >> y;
-                            xs.push_back(x), ys.push_back(-y);
-                        }
-                    }
-                }
-                const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
-                const auto [bottom, top] = std::minmax_element(ys.begin(), ys.end());
-                centres[side].push_back(key((*left + *right) / 2, (*bottom + *top) / 2));
-            }
-            std::sort(centres[side].begin(), centres[side].end(), [](TXy a, TXy b) { return a.X < b.X; });
-        }
-        // The host describes millimetres to four decimals: 0.004 mil.
-        auto has = [](const std::vector<TXy>& sorted, TXy at) {
-            auto i = std::lower_bound(sorted.begin(), sorted.end(), at.X - 0.01, [](TXy a, double x) { return a.X < x; });
-            for (; i != sorted.end() && i->X <= at.X + 0.01; ++i)
-                if (std::fabs(i->Y - at.Y) <= 0.01) return true;
-            return false;
-        };
-        std::istringstream description(run("'" PCBHOST "' describe '" + json + "' 2>&1"));
-        size_t pads = 0;
-        for (std::string line; std::getline(description, line);) {
-            std::istringstream words(line);
-            std::string word, name, x, y, layer, size;
-            if (!(words >> word) || word != "Pad") continue;
-            words >> name >> word >> x >> y >> word >> word >> size;
-            while (words >> word)
-                if (word == "on") words >> layer;
-            if (mil(size) == 0) continue;
-            const auto at = key(mil(x), mil(y));
-            for (int side = 0; side < 2; ++side) {
-                if (layer != "MultiLayer" && layer != (side == 0 ? "TopLayer" : "BottomLayer")) continue;
-                ++pads;
-                EXPECT_TRUE(has(centres[side], at))
-                    << board << ": " << line << " on " << (side == 0 ? "layer1" : "layer2");
-            }
-        }
-        EXPECT_GT(pads, 200u) << board;
+        const std::vector<THostPad> pads = HostPads(Output("'" PCBHOST "' describe '" + json + "' 2>&1"));
+        EXPECT_GT(ExpectPadsDrawnWhereTheHostHasThem(pads, svg, board), 200u) << board;
     }
+    fs::remove_all(dir);
+}
+
+// One footprint of three pads that no turn or mirror maps onto itself, on
+// the bottom side at several rotations: the host turns it over top to bottom
+// (y -> -y) and then turns it counter-clockwise by the rotation; the export,
+// read back as readers of the format place a flipped pattern (x -> -x, then
+// clockwise by the written angle), puts every pad where the host has it.
+TEST(Picture, BottomSidePadsLandWhereTheHostPutsThem) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("svg-bottom-side-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        const char* Name;
+        TXy At;  // in the footprint
+    } footprint[] = {{"1", {-100, 0}}, {"2", {60, 0}}, {"3", {60, 50}}};
+    const double rotations[] = {0, 90, 180, 270, 45};
+    std::string components;
+    for (size_t i = 0; i < std::size(rotations); ++i) {
+        std::string primitives;
+        for (const auto& pad : footprint)
+            primitives += std::string(primitives.empty() ? "" : ", ") + R"({"kind": "pad", "name": ")" + pad.Name +
+                          R"(", "x": )" + std::to_string(pad.At.X) + R"(, "y": )" + std::to_string(pad.At.Y) +
+                          R"(, "shape": "rectangle", "size": [40, 20], "layer": "TopLayer"})";
+        components += std::string(components.empty() ? "" : ",\n") + R"(  {"designator": "U)" + std::to_string(i) +
+                      R"(", "pattern": "ABC", "x": 1000, "y": )" + std::to_string(1000 + 1000 * i) +
+                      R"(, "rotation": )" + std::to_string(rotations[i]) + R"(, "side": "bottom", "primitives": [)" +
+                      primitives + "]}";
+    }
+    const fs::path json = dir / "bottom.json", file = dir / "bottom.pcb";
+    std::ofstream(json) << "{\"components\": [\n" << components << "\n]}\n";
+
+    const std::vector<THostPad> pads = HostPads(Output("'" PCBHOST "' describe '" + json.string() + "' 2>&1"));
+    ASSERT_EQ(pads.size(), std::size(rotations) * std::size(footprint));
+    for (const THostPad& pad : pads) {
+        const size_t i = std::stoul(pad.Component.substr(1));
+        const auto local = std::find_if(std::begin(footprint), std::end(footprint),
+                                        [&](const auto& p) { return pad.Name == p.Name; });
+        ASSERT_NE(local, std::end(footprint)) << pad.Line;
+        // Mirrored top to bottom, then turned counter-clockwise, then moved.
+        const double a = rotations[i] * 3.14159265358979323846 / 180, x = local->At.X, y = -local->At.Y;
+        const TXy expected{1000 + x * std::cos(a) - y * std::sin(a), 1000 + 1000.0 * i + x * std::sin(a) + y * std::cos(a)};
+        EXPECT_NEAR(pad.At.X, expected.X, 0.01) << pad.Line;
+        EXPECT_NEAR(pad.At.Y, expected.Y, 0.01) << pad.Line;
+        EXPECT_EQ(pad.Layer, "BottomLayer") << pad.Line;
+    }
+
+    const testsupport::TCommandResult exported =
+        testsupport::RunCommand("'" PCBHOST "' export '" + json.string() + "' '" + file.string() + "' 2>&1");
+    ASSERT_EQ(exported.Status, 0) << exported.Output;
+    const testsupport::TCommandResult check = testsupport::RunCommand("'" ORVEXCHECK "' '" + file.string() + "' 2>&1");
+    EXPECT_EQ(check.Status, 0) << check.Output;
+    std::ifstream in(file, std::ios::binary);
+    const TSvg svg(DrawText(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())).Svg);
+    ASSERT_TRUE(svg.Parsed);
+    EXPECT_EQ(ExpectPadsDrawnWhereTheHostHasThem(pads, svg, "bottom.json"), pads.size());
+    EXPECT_EQ(PadCentres(svg, "layer2").size(), pads.size());
+    EXPECT_TRUE(PadCentres(svg, "layer1").empty());
     fs::remove_all(dir);
 }
 #endif

@@ -49,6 +49,10 @@ struct TTextStyle {
 template <typename T>
 using TByName = std::unordered_map<std::string_view, T, orvexreader::TNameHash, orvexreader::TNameEqual>;
 
+// How readers of the format place what is written flipped: mirrored left to
+// right (x -> -x) about its point, then turned clockwise by the written angle.
+TTransform FlippedTurn(double degrees) { return TTransform::Turn(-degrees) * TTransform{-1, 0, 0, 1, 0, 0}; }
+
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -411,8 +415,11 @@ private:
         const TTextStyle* style = FindTextStyle(record, place(*at));
         if (!style) return;
         ++Canvas->Counts.Texts;
-        TTransform map = place * TTransform::Move(*at) * TTransform::Turn(Angle(record, "rotation"));
-        if (Flag(record, "isFlipped")) map = map * TTransform::MirrorY();
+        const double turn = Angle(record, "rotation");
+        TTransform map = place * TTransform::Move(*at) * TTransform::Turn(turn);
+        // A flipped pattern's attribute is placed as the pattern is.
+        if (Flag(record, "isFlipped"))
+            map = kind == "attr" ? place * TTransform::Move(*at) * FlippedTurn(turn) : map * TTransform::MirrorY();
         DrawTextBox(layer, map, shown, *style, kind);
     }
 
@@ -546,9 +553,8 @@ private:
         }
         ++Canvas->Counts.PlacedPatterns;
         const bool flipped = Flag(record, "isFlipped");
-        TTransform place = TTransform::Move(*at);
-        if (flipped) place = place * TTransform::MirrorY();
-        place = place * TTransform::Turn(Angle(record, "rotation"));
+        const double turn = Angle(record, "rotation");
+        const TTransform place = TTransform::Move(*at) * (flipped ? FlippedTurn(turn) : TTransform::Turn(turn));
         DrawPatternDefinition(*definition->second, place, flipped, false);
 
         // The instance's attributes: their points are relative to the
