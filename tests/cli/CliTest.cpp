@@ -367,8 +367,8 @@ protected:
     }
     TRun Export(const std::string& description, const std::string& options = "") {
         WriteFile(Dir / "pre.json", description);
-        const TRun run = Run("--describe-after --trace-progress " + options + " export " + Q(Dir / "pre.json") + " " +
-                             Q(Dir / "pre.pcb"));
+        const TRun run = Run("--verbose --describe-after --trace-progress " + options + " export " +
+                             Q(Dir / "pre.json") + " " + Q(Dir / "pre.pcb"));
         EXPECT_TRUE(PassesOrvexcheck(Dir / "pre.pcb"));
         return run;
     }
