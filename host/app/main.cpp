@@ -152,7 +152,8 @@ std::string WhyNothingWritten(const TCall& call, const std::string& target, cons
 
 int NothingWritten(const TCall& call, const std::string& target, const std::string& ownReason = {}) {
     std::fflush(call.Out);
-    std::fprintf(stderr, "pcbhost: nothing was written to %s: %s\n", target.empty() ? "(no file named)" : target.c_str(),
+    const std::string named = target.empty() ? "(no file named)" : target;
+    std::fprintf(stderr, "pcbhost: nothing was written to %s: %s\n", named.c_str(),
                  WhyNothingWritten(call, target, ownReason).c_str());
     return 7;
 }

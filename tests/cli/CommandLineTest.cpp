@@ -131,7 +131,8 @@ TEST_F(Tools, CommandLinesAndTheirFirstLines) {
         {Orvexcheck + " good.pcb --bogus", 2, "orvexcheck: unknown option --bogus (see orvexcheck --help)"},
         {Orvexcheck + " good.pcb --svg", 2,
          "orvexcheck: --svg needs the name of the picture to write (see orvexcheck --help)"},
-        {Orvexcheck + " good.pcb --svg a.svg --svg b.svg", 2, "orvexcheck: --svg is given twice (see orvexcheck --help)"},
+        {Orvexcheck + " good.pcb --svg a.svg --svg b.svg", 2,
+         "orvexcheck: --svg is given twice (see orvexcheck --help)"},
         {Orvexcheck + " - - < good.pcb", 2, "orvexcheck: standard input (-) can be read once (see orvexcheck --help)"},
     };
     for (const auto& c : cases) {
@@ -193,7 +194,8 @@ TEST_F(Tools, ExportToStandardOutput) {
 // With SOURCE_DATE_EPOCH two exports of one board to one target are the same
 // bytes, report included; the time stamp is that time in UTC.
 TEST_F(Tools, SourceDateEpochMakesExportsReproducible) {
-    const std::string line = "SOURCE_DATE_EPOCH=1700000000 " + Pcbhost + " -q export '" EXAMPLES_DIR "/demo.json' out.pcb";
+    const std::string line =
+        "SOURCE_DATE_EPOCH=1700000000 " + Pcbhost + " -q export '" EXAMPLES_DIR "/demo.json' out.pcb";
     ASSERT_EQ(Run(line).Status, 0);
     const std::string file = ReadFile(Dir / "out.pcb"), report = ReadFile(Dir / "out.Rep");
     ::sleep(1);
