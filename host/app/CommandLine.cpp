@@ -156,7 +156,7 @@ std::string Explain(const CLI::ParseError& error, CLI::App& app) {
 
 int ParseCommandLine(int argc, char** argv, TOptions& options) {
     CLI::App app(Description, "pcbhost");
-    clihelp::SetHelp(app, MainUsage, ExitStatus, std::string("pcbhost ") + ORVEX_VERSION);
+    clihelp::Configure(app, MainUsage, ExitStatus, std::string("pcbhost ") + ORVEX_VERSION);
     app.require_subcommand(0, 1);
     app.fallthrough();
     TValues v;

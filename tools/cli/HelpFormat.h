@@ -1,4 +1,4 @@
-// The --help layout that pcbhost and orvexcheck share: the usage lines as
+// The command-line conventions and --help layout that pcbhost and orvexcheck share: the usage lines as
 // each program writes them ("Usage:" and "or:", which help2man turns into the
 // man page's synopsis), options with the values they take and nothing of the
 // parser's own type names.
@@ -39,8 +39,11 @@ private:
 };
 
 // Sets the layout, the help and version flags and the closing text of a
-// program's command line.
-inline void SetHelp(CLI::App& app, const std::string& usage, const std::string& footer, const std::string& version) {
+// program's command line, before its commands are added (they inherit it).
+// Options are "--name" on every system: on Windows the parser would also take
+// "/name" for one, and so an absolute path for an unknown option.
+inline void Configure(CLI::App& app, const std::string& usage, const std::string& footer, const std::string& version) {
+    app.allow_windows_style_options(false);
     app.formatter(std::make_shared<THelpFormatter>(usage));
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", version, "print the name and version and exit");

@@ -61,7 +61,7 @@ std::string Explain(const CLI::ParseError& error, const CLI::App& app) {
 // -1 when orvexcheck is to run, otherwise its exit status.
 int ParseCommandLine(int argc, char** argv, TOptions& options) {
     CLI::App app(Description, "orvexcheck");
-    clihelp::SetHelp(app, Usage, ExitStatus, std::string("orvexcheck ") + ORVEX_VERSION);
+    clihelp::Configure(app, Usage, ExitStatus, std::string("orvexcheck ") + ORVEX_VERSION);
     app.add_option("FILE", options.Files, "the files to check; - reads standard input");
     // The value is optional to the parser, so that a missing one is named
     // here rather than taken from the next argument.
