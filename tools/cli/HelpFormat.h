@@ -1,7 +1,7 @@
-// The command-line conventions and --help layout that pcbhost and orvexcheck share: the usage lines as
-// each program writes them ("Usage:" and "or:", which help2man turns into the
-// man page's synopsis), options with the values they take and nothing of the
-// parser's own type names.
+// The command-line conventions and the --help layout that pcbhost and
+// orvexcheck share: the usage lines as each program writes them ("Usage:" and
+// "or:", which help2man turns into the man page's synopsis), options with the
+// values they take and nothing of the parser's own type names.
 #pragma once
 
 #include <CLI/CLI.hpp>
