@@ -13,8 +13,8 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= 2
 CMAKE_ARGS ?=
 
-DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
-                   libtinyxml2-dev librsvg2-bin libcli11-dev help2man
+DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev rapidjson-dev \
+                   libtinyxml2-dev librsvg2-bin python3 python3-jsonschema libcli11-dev help2man
 # Only `make fuzz` needs clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS := loader parameters export

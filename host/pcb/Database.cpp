@@ -104,10 +104,6 @@ LayerState& Document::Layer(THostLayer layer) {
 Database::Database() = default;
 Database::~Database() = default;
 
-Object* Database::Find(THandle handle) const {
-    return handle >= base_ && handle - base_ < objects_.size() ? objects_[handle - base_].get() : nullptr;
-}
-
 Document* Database::FindBoard(THandle handle) const {
     auto it = boards_.find(handle);
     return it == boards_.end() ? nullptr : it->second;

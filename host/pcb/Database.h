@@ -379,7 +379,9 @@ public:
 
     THandle NewHandle() { return nextHandle_++; }
 
-    Object* Find(THandle handle) const;
+    Object* Find(THandle handle) const {
+        return handle >= base_ && handle - base_ < objects_.size() ? objects_[handle - base_].get() : nullptr;
+    }
     Document* FindBoard(THandle handle) const;
     Object& Create(uint8_t kind);  // unplaced, with host defaults
     void SetDefaults(Object& o);   // back to the host defaults of its kind

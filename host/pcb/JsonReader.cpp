@@ -16,6 +16,17 @@
 
 #include "Shown.h"
 
+// The fast reader's own consistency checks become a failure of the fast
+// read, which then leaves the text to the detailed reader.
+namespace hostpcb {
+struct FastReaderFault {};
+}  // namespace hostpcb
+#define RAPIDJSON_ASSERT(x)                                  \
+    do {                                                     \
+        if (!(x)) throw ::hostpcb::FastReaderFault{};        \
+    } while (false)
+#include <rapidjson/reader.h>
+
 namespace hostpcb {
 
 std::string JsonError::Message(const std::string& file) const {
@@ -87,6 +98,123 @@ bool ByteReader::Fill() {
 }
 
 namespace {
+
+// ---- the fast reader ----
+
+// Most descriptions are sound, and a board of a million objects is hundreds
+// of megabytes of text: it is read by a fast parser first. The detailed
+// parser reads it again only to say what is wrong, so every message stays as
+// it is. Whatever the fast parser would take differently from the detailed
+// one (a string that is no strict UTF-8, an escaped lone surrogate) makes it
+// give up, so both take the same descriptions.
+
+// The reader as the fast parser's stream: a NUL byte or the end reads as 0.
+struct FastStream {
+    using Ch = char;
+    ByteReader& reader;
+
+    Ch Peek() const {
+        const int c = reader.Peek();
+        return c < 0 ? '\0' : static_cast<Ch>(c);
+    }
+    Ch Take() {
+        const int c = reader.Peek();
+        if (c < 0) return '\0';
+        reader.Skip();
+        return static_cast<Ch>(c);
+    }
+    size_t Tell() const { return static_cast<size_t>(reader.Offset()); }
+    // Never written to.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    size_t PutEnd(Ch*) { return 0; }
+};
+
+// Strict UTF-8 (Unicode's table of well-formed byte sequences): no overlong
+// form, no surrogate, nothing above U+10FFFF.
+bool WellFormedUtf8(const unsigned char* s, size_t n) {
+    for (size_t i = 0; i < n;) {
+        const unsigned c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
+        for (size_t k = 2; k < length; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Hands the fast parser's events to a handler of the detailed parser's kind,
+// with the same number types: a number with a minus sign is an integer, one
+// without an unsigned, one with a fraction or exponent (or too large for 64
+// bits) a float.
+template <typename Sax>
+class FastEvents {
+public:
+    explicit FastEvents(Sax& sax) : sax_(sax) {}
+
+    bool Null() { return sax_.null(); }
+    bool Bool(bool v) { return sax_.boolean(v); }
+    bool Int(int v) { return sax_.number_integer(v); }
+    bool Uint(unsigned v) { return sax_.number_unsigned(v); }
+    bool Int64(int64_t v) { return sax_.number_integer(v); }
+    bool Uint64(uint64_t v) { return sax_.number_unsigned(v); }
+    bool Double(double v) { return sax_.number_float(v, text_); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return Text(s, n) && sax_.string(text_); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return Text(s, n) && sax_.key(text_); }
+    bool StartObject() { return sax_.start_object(std::size_t(-1)); }
+    bool EndObject(rapidjson::SizeType) { return sax_.end_object(); }
+    bool StartArray() { return sax_.start_array(std::size_t(-1)); }
+    bool EndArray(rapidjson::SizeType) { return sax_.end_array(); }
+
+private:
+    Sax& sax_;
+    std::string text_;
+
+    bool Text(const char* s, rapidjson::SizeType n) {
+        if (!WellFormedUtf8(reinterpret_cast<const unsigned char*>(s), n)) return false;
+        text_.assign(s, n);
+        return true;
+    }
+};
+
+// Strings are checked by WellFormedUtf8, more strictly than the parser's own
+// check would.
+constexpr unsigned FastFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+
+// Whether the fast parser read one whole value (and, for a whole document,
+// nothing but space after it) into `sax`.
+template <unsigned Flags, typename Sax>
+bool FastParse(ByteReader& reader, Sax& sax) {
+    FastStream stream{reader};
+    FastEvents<Sax> events(sax);
+    rapidjson::Reader parser;
+    try {
+        return !parser.Parse<Flags>(stream, events).IsError() && !reader.SawNul() && !reader.Failed();
+    } catch (const FastReaderFault&) {
+        return false;
+    }
+}
 
 // The reader as the JSON parser's input: the parser takes one byte after
 // the other and never goes back.
@@ -370,13 +498,18 @@ void ParseValue(ByteReader& reader, const TopKey& key, Builder& builder) {
     reader.Seek(key.offset);
     for (int c = reader.Peek(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = reader.Peek()) reader.Advance();
     if (reader.Peek() == ':') reader.Advance();
+    if (key.fast) {
+        // The check read the same text with the same parser.
+        if (!FastParse<FastFlags | rapidjson::kParseStopWhenDoneFlag>(reader, builder))
+            throw JsonError{"", reader.Failed() ? "cannot read the file" : "the file changed while it was read", false};
+        return;
+    }
     if (!json::sax_parse(ByteIterator{&reader}, ByteIterator{}, &builder, json::input_format_t::json, false))
         throw Fault(reader, builder.fault);
 }
 
-}  // namespace
 
-DocumentOutline CheckDescription(ByteReader& reader) {
+DocumentOutline CheckDetailed(ByteReader& reader) {
     Checker checker(reader);
     reader.Seek(0);
     const bool parsed = json::sax_parse(ByteIterator{&reader}, ByteIterator{}, &checker);
@@ -388,6 +521,20 @@ DocumentOutline CheckDescription(ByteReader& reader) {
     }
     if (!parsed || reader.Failed()) throw Fault(reader, checker.fault);
     return std::move(checker.outline);
+}
+
+}  // namespace
+
+DocumentOutline CheckDescription(ByteReader& reader) {
+    {
+        Checker checker(reader);
+        reader.Seek(0);
+        if (FastParse<FastFlags>(reader, checker)) {
+            for (TopKey& key : checker.outline.keys) key.fast = true;
+            return std::move(checker.outline);
+        }
+    }
+    return CheckDetailed(reader);
 }
 
 json ReadValue(ByteReader& reader, const TopKey& key) {

@@ -56,6 +56,8 @@ public:
     void Advance() {
         if (Peek() >= 0) ++at_;
     }
+    // Past the byte that Peek has just given.
+    void Skip() { ++at_; }
     uint64_t Offset() const { return start_ + static_cast<uint64_t>(at_ - window_); }
     bool SawNul() const { return nul_; }
     bool Failed() const { return failed_; }
@@ -80,6 +82,7 @@ struct TopKey {
     uint64_t offset = 0;  // just after the key
     json::value_t type = json::value_t::null;
     json scalar;
+    bool fast = false;  // the fast parser read the whole document: it reads the value too
 };
 
 struct DocumentOutline {

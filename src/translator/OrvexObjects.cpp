@@ -97,6 +97,9 @@ bool TOrvexObject::SameContents(const TOrvexObject& other) const {
 }
 
 bool TOrvexObject::IsImperial() const {
+    // The exporter read the same board's display unit when it began, and an
+    // export never changes it: a linked object need not ask the host again.
+    if (Links_) return Links_->Board->DisplayUnitImperial();
     TPcbBoard board(shell::ExportBoardHandle());
     board.ReadWrite(1);
     return board.DisplayUnitImperial();

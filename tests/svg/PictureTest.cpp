@@ -299,6 +299,31 @@ orvexsvg::TPicture DrawText(const std::string& text, const char* name = "small.p
     return orvexsvg::Draw(document, name);
 }
 
+// The <text> elements of a group whose string is the text.
+std::vector<const tinyxml2::XMLElement*> TextsSaying(const TSvg& svg, const std::string& group, const std::string& text) {
+    std::vector<const tinyxml2::XMLElement*> found;
+    for (const tinyxml2::XMLElement* e : svg.Elements(group, nullptr))
+        if (std::string(e->Name()) == "text" && e->GetText() && e->GetText() == text) found.push_back(e);
+    return found;
+}
+
+// The board corners of a text's extent: its box in the text's own frame
+// (textLength long, glyphs 0.7 of the font size high above the baseline)
+// through its position and matrix, y negated back.
+std::vector<TXy> TextCorners(const tinyxml2::XMLElement* text) {
+    std::vector<double> m = {1, 0, 0, 1, 0, 0};
+    if (const char* transform = text->Attribute("transform")) {
+        const std::string t = transform;
+        m = Numbers(t.substr(t.find('(') + 1, t.find(')') - t.find('(') - 1).c_str());
+    }
+    const double x = text->DoubleAttribute("x"), y = text->DoubleAttribute("y");
+    const double w = text->DoubleAttribute("textLength"), h = text->DoubleAttribute("font-size") * 0.7;
+    std::vector<TXy> corners;
+    for (const TXy local : {TXy{x, y}, TXy{x + w, y}, TXy{x, y - h}, TXy{x + w, y - h}})
+        corners.push_back({m[0] * local.X + m[2] * local.Y + m[4], -(m[1] * local.X + m[3] * local.Y + m[5])});
+    return corners;
+}
+
 TEST(Picture, LayersAreNamedGroupsInPaintOrder) {
     const orvexsvg::TPicture picture = DrawText(Crlf(Design));
     const TSvg svg(picture.Svg);
@@ -402,24 +427,53 @@ TEST(Picture, ShapesLandWhereTheFilePutsThem) {
     EXPECT_STREQ(room->Attribute("fill"), "url(#hatch3)");
     EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer3", "dimension", {120, 2000}),
                            {{100, 2000}, {130, 2010}, {130, 1990}}));
-    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer3", "dimension", {350, 2060}),
-                           {{250, 2030}, {450, 2030}, {450, 2090}, {250, 2090}}));
 }
 
-TEST(Picture, TextsAreBoxesOfTheirSize) {
-    const TSvg svg(DrawText(Crlf(Design)).Svg);
+TEST(Picture, TextsAreReadableStrings) {
+    const std::string svgText = DrawText(Crlf(Design)).Svg;
+    const TSvg svg(svgText);
     ASSERT_TRUE(svg.Parsed);
     // The instance's designator and value, 60 mil glyphs (3/4 of the font
     // height), 40 mil per character; the definition's own RefDes is not drawn.
-    const tinyxml2::XMLElement* designator = PolygonAround(svg, "layer6", "attr", {1860, 1110});
-    EXPECT_TRUE(HasCorners(designator, {{1850, 1100}, {1930, 1100}, {1930, 1160}, {1850, 1160}}));
-    ASSERT_NE(designator, nullptr);
-    EXPECT_STREQ(designator->FirstChildElement("title")->GetText(), "U1");
-    EXPECT_DOUBLE_EQ(designator->DoubleAttribute("stroke-width"), 10);
-    const tinyxml2::XMLElement* value = PolygonAround(svg, "layer6", "attr", {1860, 910});
-    ASSERT_NE(value, nullptr);
-    EXPECT_STREQ(value->FirstChildElement("title")->GetText(), "LM358");
+    const std::vector<const tinyxml2::XMLElement*> designator = TextsSaying(svg, "layer6", "U1");
+    ASSERT_EQ(designator.size(), 1u) << svgText;
+    EXPECT_STREQ(designator[0]->Attribute("class"), "attr");
+    EXPECT_DOUBLE_EQ(designator[0]->DoubleAttribute("x"), 1850);
+    EXPECT_DOUBLE_EQ(designator[0]->DoubleAttribute("y"), -1100);
+    EXPECT_DOUBLE_EQ(designator[0]->DoubleAttribute("textLength"), 80);
+    EXPECT_NEAR(designator[0]->DoubleAttribute("font-size"), 60 / 0.7, 1e-3);
+    EXPECT_EQ(designator[0]->Attribute("transform"), nullptr);
+    EXPECT_EQ(TextsSaying(svg, "layer6", "LM358").size(), 1u);
     EXPECT_EQ(svg.Elements("layer6", "attr").size(), 2u);
+    // Searching the picture for a designator finds it.
+    EXPECT_NE(svgText.find(">U1</text>"), std::string::npos);
+    // A dimension's text centred on its point: 6 characters of 60 mil glyphs.
+    const std::vector<const tinyxml2::XMLElement*> value = TextsSaying(svg, "layer3", "500mil");
+    ASSERT_EQ(value.size(), 1u);
+    EXPECT_DOUBLE_EQ(value[0]->DoubleAttribute("x"), 350 - 120);
+    EXPECT_DOUBLE_EQ(value[0]->DoubleAttribute("y"), -(2060 - 30));
+}
+
+// A turned and flipped text keeps its frame: its x axis along the rotation,
+// its glyphs hanging below the baseline, placed by one matrix.
+TEST(Picture, TextsTurnAndMirror) {
+    const std::string design = Replace(Crlf(Design), "  (layerContents (layerNumRef 1)\r\n",
+                                       "  (layerContents (layerNumRef 1)\r\n    (text (pt 500mil 700mil) \"R2\" "
+                                       "(textStyleRef \"T\") (rotation 90.0) (isFlipped True) )\r\n");
+    const orvexsvg::TPicture picture = DrawText(design);
+    const TSvg svg(picture.Svg);
+    ASSERT_TRUE(svg.Parsed);
+    const std::vector<const tinyxml2::XMLElement*> text = TextsSaying(svg, "layer1", "R2");
+    ASSERT_EQ(text.size(), 1u) << picture.Svg;
+    ASSERT_NE(text[0]->Attribute("transform"), nullptr);
+    // Text frame (u, v), v down: the board point (500 - v, 700 + u) after the
+    // turn and the flip, written with y negated.
+    const std::string transform = text[0]->Attribute("transform");
+    ASSERT_EQ(transform.rfind("matrix(", 0), 0u) << transform;
+    EXPECT_EQ(Numbers(transform.substr(7, transform.find(')') - 7).c_str()),
+              (std::vector<double>{0, -1, -1, 0, 500, -700}));
+    EXPECT_DOUBLE_EQ(text[0]->DoubleAttribute("x"), 0);
+    EXPECT_DOUBLE_EQ(text[0]->DoubleAttribute("y"), 0);
 }
 
 // A flipped pattern's attribute is placed as the pattern is: its box mirrored
@@ -441,11 +495,13 @@ TEST(Picture, FlippedAttributesAreMirroredAndTurnedClockwise) {
                                  "(isFlipped True) (isVisible True) (textStyleRef \"T\") )\n";
         const TSvg svg(DrawText(Crlf(Replace(Design, graphics, graphics + attr))).Svg);
         ASSERT_TRUE(svg.Parsed);
-        const TXy inside{(c.Corners[0].X + c.Corners[2].X) / 2, (c.Corners[0].Y + c.Corners[2].Y) / 2};
-        const tinyxml2::XMLElement* designator = PolygonAround(svg, "layer7", "attr", inside);
-        EXPECT_TRUE(HasCorners(designator, c.Corners)) << c.Rotation;
-        ASSERT_NE(designator, nullptr);
-        EXPECT_STREQ(designator->FirstChildElement("title")->GetText(), "U3");
+        const std::vector<const tinyxml2::XMLElement*> designator = TextsSaying(svg, "layer7", "U3");
+        ASSERT_EQ(designator.size(), 1u) << c.Rotation;
+        const std::vector<TXy> corners = TextCorners(designator[0]);
+        for (const TXy& expected : c.Corners)
+            EXPECT_TRUE(std::any_of(corners.begin(), corners.end(),
+                                    [&](TXy p) { return Near(p.X, expected.X) && Near(p.Y, expected.Y); }))
+                << c.Rotation << ": no corner (" << expected.X << ", " << expected.Y << ")";
     }
 }
 
@@ -464,17 +520,72 @@ TEST(Picture, UnresolvedReferencesAreMarked) {
                                                 "pattern \"NOPE\" is not defined"}));
 }
 
-TEST(Picture, LegendNamesTheFileItsUnitCountsAndLayers) {
-    const TSvg svg(DrawText(Crlf(Design), "boards/a&b.pcb").Svg);
-    ASSERT_TRUE(svg.Parsed);
+// The legend's lines, one per <text>.
+std::string LegendOf(const TSvg& svg) {
     std::string legend;
     for (const tinyxml2::XMLElement* text : svg.Elements("legend", nullptr))
         if (text->GetText()) legend += std::string(text->GetText()) + "\n";
+    return legend;
+}
+
+TEST(Picture, LegendNamesTheFileItsUnitCountsAndLayers) {
+    const TSvg svg(DrawText(Crlf(Design), "boards/a&b.pcb").Svg);
+    ASSERT_TRUE(svg.Parsed);
+    const std::string legend = LegendOf(svg);
     for (const char* expected :
-         {"boards/a&b.pcb\n", "PCB design, unit Mil, lengths in mil\n", "2 pad styles, 1 via style, 1 text style\n",
+         {"a&b.pcb\n", "PCB design, file unit mil; coordinates in mil\n", "2 pad styles, 1 via style, 1 text style\n",
           "1 pattern, 3 placed patterns\n", "7 pads, 1 via\n", "1 copper pour, 0 planes, 1 dimension, 1 room\n",
           "2 unresolved references\n", "1  TOP\n", "12  INT1\n", "drill holes\n"})
         EXPECT_NE(legend.find(expected), std::string::npos) << expected << " in\n" << legend;
+    const TSvg millimetres(DrawText(Replace(Crlf(Design), "(pt 1000mil 1000mil)", "(pt 25.4mm 25.4mm)")).Svg);
+    EXPECT_NE(LegendOf(millimetres).find("PCB design, file unit mil; coordinates in mil and mm\n"), std::string::npos)
+        << LegendOf(millimetres);
+}
+
+// Beside boards wide, square and tall, the legend starts in the last quarter
+// of the picture's width, and its longest line (at 0.6 of the font size per
+// character) ends within the picture.
+TEST(Picture, LegendTakesAtMostAQuarterOfTheWidth) {
+    for (const char* corner : {"(pt 1800mil 600mil)", "(pt 20000mil 600mil)", "(pt 1800mil 30000mil)"}) {
+        const TSvg svg(DrawText(Replace(Crlf(Design), "(pt 1800mil 600mil)", corner)).Svg);
+        ASSERT_TRUE(svg.Parsed) << corner;
+        const std::vector<double> box = Numbers(svg.Document.RootElement()->Attribute("viewBox"));
+        ASSERT_EQ(box.size(), 4u);
+        const double left = box[0], width = box[2];
+        for (const tinyxml2::XMLElement* e : svg.Elements("legend", nullptr)) {
+            const double x = e->DoubleAttribute("x");
+            EXPECT_GE(x, left + width * 0.75 - width * 1e-6) << corner;  // the numbers have nine digits
+            if (std::string(e->Name()) == "text" && e->GetText()) {
+                EXPECT_LE(x + std::strlen(e->GetText()) * 0.6 * e->DoubleAttribute("font-size"), left + width + 1e-6)
+                    << corner << ": " << e->GetText();
+            }
+        }
+    }
+}
+
+// --layers: only the named layers are drawn, by number or by name in any
+// case; a layer the file does not have draws nothing and says which it has.
+TEST(Picture, OnlyTheChosenLayers) {
+    orvexreader::TDiagnostics diagnostics;
+    const orvexreader::TDocument document = orvexreader::Parse(Crlf(Design), diagnostics);
+    const orvexsvg::TPicture picture = orvexsvg::Draw(document, "small.pcb", {{"1", "top silk", "BOARD"}});
+    const TSvg svg(picture.Svg);
+    ASSERT_TRUE(svg.Parsed) << picture.Error;
+    std::vector<std::string> groups;
+    for (const tinyxml2::XMLElement* g = svg.Document.RootElement()->FirstChildElement("g"); g;
+         g = g->NextSiblingElement("g"))
+        if (std::string(g->Attribute("id")).rfind("layer", 0) == 0) groups.push_back(g->Attribute("id"));
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(groups, (std::vector<std::string>{"layer1", "layer3", "layer6"}));
+    const std::string legend = LegendOf(svg);
+    EXPECT_NE(legend.find("6  Top Silk\n"), std::string::npos) << legend;
+    EXPECT_EQ(legend.find("2  Bottom\n"), std::string::npos) << legend;
+
+    const orvexsvg::TPicture missing = orvexsvg::Draw(document, "small.pcb", {{"1", "Top Slik"}});
+    EXPECT_TRUE(missing.Svg.empty());
+    EXPECT_NE(missing.Error.find("the file has no layer \"Top Slik\"; its layers: 1 TOP, 2 Bottom,"), std::string::npos)
+        << missing.Error;
+    EXPECT_FALSE(orvexsvg::Draw(document, "small.pcb", {{"19"}}).Error.empty());
 }
 
 TEST(Picture, LibraryPatternsAreLaidOutSideBySide) {
@@ -527,8 +638,7 @@ TEST(Picture, BrokenFilesGiveWellFormedPictures) {
         EXPECT_TRUE(svg.Parsed) << c.Name << "\n" << svg.Document.ErrorStr();
     }
     const TSvg escaped(DrawText(cases[9].Text).Svg);
-    EXPECT_STREQ(PolygonAround(escaped, "layer6", "attr", {1860, 910})->FirstChildElement("title")->GetText(),
-                 "<&>\" \xC2\xB5\xC3\xA9\xC3\xAD\xC2\xA0\xC2\x80");
+    EXPECT_EQ(TextsSaying(escaped, "layer6", "<&>\" \xC2\xB5\xC3\xA9\xC3\xAD\xC2\xA0\xC2\x80").size(), 1u);
 }
 
 TEST(Picture, MillimetreLengthsAndBareNumbersInTheFileUnit) {
@@ -753,6 +863,10 @@ TEST(Orvexcheck, DrawsAPicture) {
         {"'" + file.string() + "' '" + file.string() + "' --svg '" + picture.string() + "'", 2, "draws one file"},
         {"'" + file.string() + "' --svg", 2, "--svg needs the name"},
         {"'" + (dir / "missing.pcb").string() + "' --svg '" + picture.string() + "'", 2, "cannot read the file"},
+        {"'" + file.string() + "' --svg '" + picture.string() + "' --layers '1,Top Slik'", 2,
+         "--layers: the file has no layer \"Top Slik\""},
+        {"'" + file.string() + "' --layers 1", 2, "it needs --svg"},
+        {"'" + file.string() + "' --svg '" + picture.string() + "' --layers", 2, "--layers needs a list"},
     };
     for (const auto& failure : failures) {
         output.clear();
@@ -766,7 +880,44 @@ TEST(Orvexcheck, DrawsAPicture) {
     std::vector<fs::path> left;
     for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
     EXPECT_EQ(left.size(), 2u);  // no temporary file left behind
+
+    output.clear();
+    EXPECT_EQ(run("'" + file.string() + "' --svg '" + picture.string() + "' --layers 'top silk,2'", output), 1) << output;
+    std::ifstream chosen(picture, std::ios::binary);
+    const std::string some((std::istreambuf_iterator<char>(chosen)), std::istreambuf_iterator<char>());
+    EXPECT_NE(some.find("<g id=\"layer6\""), std::string::npos);
+    EXPECT_NE(some.find("<g id=\"layer2\""), std::string::npos);
+    EXPECT_EQ(some.find("<g id=\"layer1\""), std::string::npos);
     fs::remove_all(dir);
 }
+
+#if defined(PCBHOST) && defined(EXAMPLES_DIR)
+// The demo exported and drawn: searching the picture for each component's
+// designator finds it as the string of a text.
+TEST(Orvexcheck, DesignatorsOfTheDemoCanBeFound) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orvexcheck-designators-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string demo = std::string(EXAMPLES_DIR) + "/demo.json";
+    const fs::path file = dir / "demo.pcb", picture = dir / "demo.svg";
+    ASSERT_EQ(testsupport::RunCommand("'" PCBHOST "' export '" + demo + "' '" + file.string() + "' 2>&1").Status, 0);
+    ASSERT_EQ(testsupport::RunCommand("'" ORVEXCHECK "' '" + file.string() + "' --svg '" + picture.string() + "' 2>&1")
+                  .Status,
+              0);
+    std::ifstream in(picture, std::ios::binary);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream description(testsupport::RunCommand("'" PCBHOST "' describe '" + demo + "' 2>&1").Output);
+    size_t designators = 0;
+    for (std::string line; std::getline(description, line);) {
+        // '  "R1" "10k" pattern ...': a component of the board.
+        if (line.rfind("  \"", 0) != 0 || line.find(" pattern ") == std::string::npos) continue;
+        const std::string designator = line.substr(3, line.find('"', 3) - 3);
+        ++designators;
+        EXPECT_NE(svg.find(">" + designator + "</text>"), std::string::npos) << designator;
+    }
+    EXPECT_GE(designators, 5u);
+    fs::remove_all(dir);
+}
+#endif
 
 }  // namespace

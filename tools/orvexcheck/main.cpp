@@ -1,7 +1,7 @@
-// orvexcheck FILE... [--svg PICTURE]: checks output files of the exporter and
-// prints every finding as FILE:LINE:COL: error|warning: ..., then a summary
-// line per file; with --svg also draws the one file it checks. "-" as FILE
-// is standard input, as PICTURE standard output.
+// orvexcheck FILE... [--svg PICTURE [--layers LIST]]: checks output files of
+// the exporter and prints every finding as FILE:LINE:COL: error|warning|note:
+// ..., then a summary line per file; with --svg also draws the one file it
+// checks. "-" as FILE is standard input, as PICTURE standard output.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -23,12 +23,13 @@ const char* const Description =
     "Checks files in the Orvex ASCII board format: bytes and line ends, strings and\n"
     "parentheses, the order of the sections, that every style, pattern, component,\n"
     "net, net class and layer is defined once and that every reference names one.\n"
-    "Prints each finding as FILE:LINE:COL: error: ... or ... warning: ..., then one\n"
-    "summary line per file. FILE - reads standard input.";
+    "Prints each finding as FILE:LINE:COL: error: ..., ... warning: ... (most likely\n"
+    "a mistake) or ... note: ... (valid, but perhaps unexpected), then one summary\n"
+    "line per file. FILE - reads standard input.";
 
 const char* const Usage =
     "Usage: orvexcheck FILE...\n"
-    "  or:  orvexcheck FILE --svg PICTURE.svg\n";
+    "  or:  orvexcheck FILE --svg PICTURE.svg [--layers LIST]\n";
 
 const char* const ExitStatus =
     "exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be\n"
@@ -39,6 +40,7 @@ const char* const ExitStatus =
 struct TOptions {
     std::vector<std::string> Files;
     std::string Picture;  // empty: no picture
+    std::string Layers;   // empty: every layer
 };
 
 constexpr const char* StandardStream = "-";
@@ -75,6 +77,12 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
         ->option_text("PICTURE")
         ->expected(0, 1)
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    app.add_option("--layers", options.Layers,
+                   "draw only these layers: numbers or names, separated by\n"
+                   "commas (--layers 1,Top Silk,3)")
+        ->option_text("LIST")
+        ->expected(0, 1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -88,12 +96,15 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
     }
     if (app.count("--svg") > 0 && options.Picture.empty())
         return BadCommandLine("--svg needs the name of the picture to write");
+    if (app.count("--layers") > 0 && options.Layers.empty()) return BadCommandLine("--layers needs a list of layers");
     if (options.Files.empty()) return BadCommandLine("no file to check");
     if (!options.Picture.empty() && options.Files.size() != 1)
         return BadCommandLine("--svg draws one file: name exactly one FILE");
     size_t fromStdin = 0;
     for (const std::string& file : options.Files) fromStdin += file == StandardStream;
     if (fromStdin > 1) return BadCommandLine("standard input (-) can be read once");
+    if (!options.Layers.empty() && options.Picture.empty())
+        return BadCommandLine("--layers chooses the layers of the picture: it needs --svg");
     return -1;
 }
 
@@ -120,11 +131,29 @@ bool Load(const std::string& file, std::string& text, std::string& error) {
     return file == StandardStream ? LoadStdin(text, error) : orvexreader::LoadFile(file, text, error);
 }
 
+// "1,Top Silk,3" as its entries; empty: every layer.
+std::vector<std::string> SplitList(const std::string& list) {
+    std::vector<std::string> entries;
+    if (list.empty()) return entries;
+    size_t start = 0;
+    for (size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
+        entries.push_back(list.substr(start, comma - start));
+    entries.push_back(list.substr(start));
+    return entries;
+}
+
 // Draws the file's text into the picture, replacing it whole.
-bool DrawPicture(const std::string& file, std::string text, const std::string& picture, std::FILE* out) {
+bool DrawPicture(const std::string& file, std::string text, const TOptions& options, std::FILE* out) {
+    const std::string& picture = options.Picture;
     orvexreader::TDiagnostics ignored;  // the check has reported them
     const orvexreader::TDocument document = orvexreader::Parse(std::move(text), ignored);
-    const orvexsvg::TPicture drawing = orvexsvg::Draw(document, DisplayName(file));
+    orvexsvg::TOptions drawOptions;
+    drawOptions.Layers = SplitList(options.Layers);
+    const orvexsvg::TPicture drawing = orvexsvg::Draw(document, DisplayName(file), drawOptions);
+    if (!drawing.Error.empty()) {
+        std::fprintf(stderr, "orvexcheck: --layers: %s\n", drawing.Error.c_str());
+        return false;
+    }
     if (picture == StandardStream) {
         BinaryMode(stdout);
         if (std::fwrite(drawing.Svg.data(), 1, drawing.Svg.size(), stdout) != drawing.Svg.size() ||
@@ -169,7 +198,7 @@ int main(int argc, char** argv) {
             status = 1;
     }
     if (!options.Picture.empty() && status != 2 &&
-        !DrawPicture(options.Files.front(), std::move(drawn), options.Picture, out))
+        !DrawPicture(options.Files.front(), std::move(drawn), options, out))
         status = 2;
     return status;
 }
