@@ -1109,13 +1109,13 @@ std::string AuditJson(const TAuditResult& result) {
 }
 
 int RunAudit(HostPcb_ListObjects_t list, pcbapi::THandle board, const std::string& target, bool table,
-             const std::string& jsonPath) {
+             const std::string& jsonPath, std::FILE* out) {
     if (!list) {
         std::fprintf(stderr, "pcbhost: the PCB editor module cannot list its objects for the audit\n");
         return 8;
     }
     const TAuditResult result = AuditFiles(ListBoardObjects(list, board), target);
-    if (table) std::fputs(AuditTable(result).c_str(), stdout);
+    if (table) std::fputs(AuditTable(result).c_str(), out);
     if (!jsonPath.empty()) {
         std::FILE* file = std::fopen(jsonPath.c_str(), "wb");
         const std::string json = AuditJson(result);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,11 @@ TAuditResult Audit(const std::vector<TAuditObject>& objects, std::string fileTex
 TAuditResult AuditFiles(const std::vector<TAuditObject>& objects, const std::string& target);
 
 // What pcbhost export --audit and --audit-json FILE do after the export:
-// prints the table when `table` is set, writes the JSON to `jsonPath` when
+// prints the table to `out` when `table` is set, writes the JSON to `jsonPath` when
 // it is not empty. Returns 0, or 8 when the audit finds unexplained objects
 // or cannot read the target or write the JSON.
 int RunAudit(HostPcb_ListObjects_t list, pcbapi::THandle board, const std::string& target, bool table,
-             const std::string& jsonPath);
+             const std::string& jsonPath, std::FILE* out);
 
 // The table for a person: one row per kind, then one line per object left out.
 std::string AuditTable(const TAuditResult& result);
