@@ -765,7 +765,7 @@ private:
 
     // A fill is found by its centre; a text also as the attribute that a
     // designator or comment string becomes.
-    TVerdict FillOrText(const HostPcbObjectInfo& o, uint32_t owner, int64_t layer, const std::string& form) {
+    TVerdict FillOrText(const HostPcbObjectInfo& o, uint32_t owner, int64_t layer, std::string_view form) {
         if (o.Kind == KFill)
             return TakeAt(TRecord::Poly, owner, (o.X1 + o.X2) / 2, (o.Y1 + o.Y2) / 2, layer) ? Written(form)
                                                                                            : LeftOut(UnexplainedReason);
@@ -877,7 +877,7 @@ private:
         if (o.Component) return ComponentPart(o);
         const int64_t layer = LayerNumber(o.Layer);
         bool found = false;
-        std::string form;
+        std::string_view form;  // a literal, as every form and reason
         switch (o.Kind) {
         case KPad: found = Take(TRecord::Pad, 0, o, AnyLayer); break;
         case KVia: found = Take(TRecord::Via, 0, o, AnyLayer); break;

@@ -220,6 +220,18 @@ TEST_F(AuditRun, EveryRealBoardIsAccountedFor) {
 
 // With the dialog's default answer the demo's pad below the x axis is left
 // out: the report names it, and the audit gives the reason.
+// The table names how objects were written in another form.
+TEST_F(AuditRun, TableNamesTheFormsObjectsWereWrittenIn) {
+    const auto run = Run("--negative-coords leave --audit export " + Q(fs::path(EXAMPLES_DIR) / "demo.json") + " " +
+                         Q(Dir / "demo.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    for (const char* row : {"  Fill                    1        1         0  1 as polygons (pcbPoly)\n",
+                            "  Polygon                 1        1         0  1 as copper pours, unpoured\n",
+                            "  Room                    1        1         0  1 as room records\n",
+                            "  Board Outline           1        0         1\n"})
+        EXPECT_NE(run.Output.find(row), std::string::npos) << row << run.Output;
+}
+
 TEST_F(AuditRun, DemoListsItsSkippedPad) {
     const fs::path target = Dir / "demo.pcb";
     const auto run = Run("--audit export " + Q(fs::path(EXAMPLES_DIR) / "demo.json") + " " + Q(target));
