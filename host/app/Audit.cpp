@@ -131,7 +131,7 @@ public:
         Entries.reserve(records);
         Links.reserve(records * 2);
         size_t slots = 64;
-        while (slots < records * 4) slots *= 2;
+        while (slots < records * 2) slots *= 2;
         Slots.assign(slots, TSlot{});
     }
 
@@ -1015,6 +1015,7 @@ std::string JsonString(std::string_view text) {
 
 std::vector<TAuditObject> ListBoardObjects(HostPcb_ListObjects_t list, pcbapi::THandle board) {
     std::vector<TAuditObject> objects;
+    objects.reserve(static_cast<size_t>(std::max(0, list(board, nullptr, nullptr))));
     list(board,
          [](const HostPcbObjectInfo* info, void* context) {
              auto& out = *static_cast<std::vector<TAuditObject>*>(context);

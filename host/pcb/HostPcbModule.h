@@ -83,7 +83,8 @@ struct HostPcbObjectInfo {
 // planes, outlines, dimensions, coordinates and room rules) in host order,
 // one call of `object` each; of a footprint library, every footprint's
 // primitives, their points and extents taken from the footprint's origin.
-// Returns 0 when the handle is no open board.
+// Returns 0 when the handle is no open board. Without an `object` function
+// it lists nothing and returns how many objects it would list.
 using HostPcb_ListObjects_t = int32_t(PCBAPI_CALL*)(pcbapi::THandle board,
                                                     void(PCBAPI_CALL* object)(const HostPcbObjectInfo* info,
                                                                               void* context),

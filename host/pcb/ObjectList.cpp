@@ -2,6 +2,7 @@
 // what the editor holds, independent of what the plug-in made of it.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 
 #include "Bounds.h"
@@ -104,6 +105,14 @@ HostPcbObjectInfo InfoOf(const Database& db, const Object& o, const std::string&
     return info;
 }
 
+int32_t CountListed(const Document& doc) {
+    size_t count = 0;
+    const auto contents = doc.isLibrary ? std::span(doc.contents) : std::span(doc.contents).subspan(doc.current, 1);
+    for (const auto& content : contents)
+        for (const auto& [handle, o] : content->all) count += IsListed(*o);
+    return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
+}
+
 // A footprint's primitives lie about the library's origin in the workspace.
 void FromFootprintOrigin(HostPcbObjectInfo& info) {
     info.X1 -= LibraryOrigin;
@@ -125,7 +134,8 @@ extern "C" int32_t PCBAPI_CALL HostPcb_ListObjects(pcbapi::THandle board,
                                                    void* context) {
     using namespace hostpcb;
     Document* doc = State().db.FindBoard(board);
-    if (!doc || !object) return 0;
+    if (!doc) return 0;
+    if (!object) return CountListed(*doc);
     std::unordered_map<pcbapi::THostLayer, std::string> names;
     const auto layerName = [&](const Object& o) -> const std::string& {
         const pcbapi::THostLayer layer = o.kind == KindRule ? o.rule->room.Side : o.layer;
