@@ -23,20 +23,39 @@ std::string PathOf(const std::string& parent, const std::string& key) {
     return parent.empty() ? Shown(key) : parent + "." + Shown(key);
 }
 
-// A value of the description and where it is.
+// A value of the description and where it is. The place is spelled out
+// only for a message: a node knows its parent (or, at the top, the
+// document's key and the element's index) and its own key or index. A key
+// is held as a view: of a literal, or of a key of the tree it lies in.
 struct Node {
-    const json& value;
-    std::string path;
+    static constexpr size_t NoIndex = static_cast<size_t>(-1);
 
-    Node Key(const std::string& key) const { return {value.at(key), PathOf(path, key)}; }
-    Node At(size_t i) const { return {value.at(i), path + "[" + std::to_string(i) + "]"}; }
+    const json& value;
+    const Node* parent = nullptr;
+    std::string_view key;
+    size_t index = NoIndex;
+
+    Node Key(const char* name) const { return {value.at(name), this, name, NoIndex}; }
+    Node Key(const std::string& name) const { return {value.at(name), this, name, NoIndex}; }
+    Node Key(std::string&&) const = delete;
+    Node At(size_t i) const { return {value.at(i), this, {}, i}; }
+    // The child under `name`, found already.
+    Node Child(const json& child, const char* name) const { return {child, this, name, NoIndex}; }
+
+    // As a JSON path: "objects[3].pads[0].size".
+    std::string Path() const {
+        const std::string own(key);
+        if (!parent) return index == NoIndex ? own : own + "[" + std::to_string(index) + "]";
+        const std::string base = parent->Path();
+        return index == NoIndex ? PathOf(base, own) : base + "[" + std::to_string(index) + "]";
+    }
 };
 
 [[noreturn]] void FailAt(const std::string& path, const std::string& what) {
     throw LoadError{(path.empty() ? std::string("(top)") : path) + ": " + what};
 }
 
-[[noreturn]] void Fail(const Node& n, const std::string& what) { FailAt(n.path, what); }
+[[noreturn]] void Fail(const Node& n, const std::string& what) { FailAt(n.Path(), what); }
 
 const char* TypeName(const json& j) {
     switch (j.type()) {
@@ -155,16 +174,16 @@ public:
     // that may be a default is reported.
     Node Where(const char* key) const { return Has(key) ? (*this)[key] : node_; }
 
-    int32_t Length(const char* key, int32_t def) const { return Has(key) ? ReadLength((*this)[key]) : def; }
-    double Number(const char* key, double def) const { return Has(key) ? ReadNumber((*this)[key]) : def; }
+    int32_t Length(const char* key, int32_t def) const { return Read(key, def, ReadLength); }
+    double Number(const char* key, double def) const { return Read(key, def, ReadNumber); }
     int64_t Integer(const char* key, int64_t def, int64_t low, int64_t high) const {
-        return Has(key) ? ReadInteger((*this)[key], low, high) : def;
+        return Read(key, def, [&](const Node& n) { return ReadInteger(n, low, high); });
     }
-    bool Flag(const char* key, bool def) const { return Has(key) ? ReadFlag((*this)[key]) : def; }
+    bool Flag(const char* key, bool def) const { return Read(key, def, ReadFlag); }
     std::string String(const char* key, const std::string& def, size_t maxLength = 255) const {
-        return Has(key) ? ReadString((*this)[key], maxLength) : def;
+        return Read(key, def, [&](const Node& n) { return ReadString(n, maxLength); });
     }
-    THostLayer Layer(const char* key, THostLayer def) const { return Has(key) ? ReadLayer((*this)[key]) : def; }
+    THostLayer Layer(const char* key, THostLayer def) const { return Read(key, def, ReadLayer); }
     // A length that measures something (a width, a height, a radius): never negative.
     int32_t Size(const char* key, int32_t def, const char* what) const {
         const int32_t v = Length(key, def);
@@ -179,6 +198,13 @@ public:
 
 private:
     Node node_;
+
+    // The key's value read by `read`, or `def` when the key is not given.
+    template <typename T, typename Reader>
+    T Read(const char* key, const T& def, Reader read) const {
+        const auto it = node_.value.find(key);
+        return it == node_.value.end() ? def : read(node_.Child(*it, key));
+    }
 };
 
 const char* const PrimitiveKinds[] = {"track", "arc", "pad", "via", "text", "fill", "region", "componentBody"};
@@ -191,7 +217,7 @@ public:
     void Load() {
         if (outline_.type != json::value_t::object) {
             const json found(outline_.type);
-            WrongType(Node{found, ""}, "an object");
+            WrongType(Node{found, nullptr, {}, Node::NoIndex}, "an object");
         }
         // "$schema" names the description's JSON Schema for editors; the host has no use for it.
         static const char* const keys[] = {"$schema", "document", "fileName", "unit", "currentLayer", "grid", "layers",
@@ -276,7 +302,7 @@ private:
             holder = json(json::value_t::array);
         else
             holder = k.scalar;
-        return Node{holder, key};
+        return Node{holder, nullptr, key, Node::NoIndex};
     }
 
     // The elements of a document array, read and handed over one by one.
@@ -285,10 +311,10 @@ private:
         if (!k) return;
         if (k->type != json::value_t::array) {
             const json found(k->type);
-            WrongType(Node{found, key}, "an array");
+            WrongType(Node{found, nullptr, key, Node::NoIndex}, "an array");
         }
         ReadElements(reader_, *k, [&](json& element, size_t i) {
-            each(Node{element, std::string(key) + "[" + std::to_string(i) + "]"});
+            each(Node{element, nullptr, key, i});
         });
     }
 
@@ -353,7 +379,7 @@ private:
             if (e.Has("dielectric")) s.dielectric = ReadDielectric(e["dielectric"]);
             if (e.Has("net")) {
                 if (!IsInternalPlane(layer)) Fail(e["net"], "only an internal plane has a net");
-                pendingPlaneNets_.push_back({e["net"].path, e.String("net", ""), layer});
+                pendingPlaneNets_.push_back({e["net"].Path(), e.String("net", ""), layer});
             }
             if (IsElectricalLayer(layer)) stack.push_back(layer);
         });
@@ -405,6 +431,11 @@ private:
         if (it == nets_.end()) FailAt(place, "unknown net " + Quote(name));
         return it->second;
     }
+    THandle NetByName(const Node& where, const std::string& name) {
+        auto it = nets_.find(name);
+        if (it == nets_.end()) Fail(where, "unknown net " + Quote(name));
+        return it->second;
+    }
 
     void ReadBoardObjects() {
         Elements("nets", [&](const Node& entry) { ReadNet(entry); });
@@ -454,7 +485,7 @@ private:
         if (e.Has("members")) {
             Node members = e.Array("members");
             for (size_t m = 0; m < members.value.size(); ++m) c.cls->members.push_back(ReadString(members.At(m)));
-            if (c.cls->memberKind <= 1) classMembers_.push_back({&c, members.path});
+            if (c.cls->memberKind <= 1) classMembers_.push_back({&c, members.Path()});
         }
         db_.Place(doc_, c);
     }
@@ -494,7 +525,7 @@ private:
         RuleScopes scopes{&r, {}};
         for (int s = 0; s < 2; ++s) {
             const char* key = s == 0 ? "scope1" : "scope2";
-            scopes.places[s] = entry.value.contains(key) ? entry.Key(key).path : entry.path;
+            scopes.places[s] = entry.value.contains(key) ? entry.Key(key).Path() : entry.Path();
         }
         rules_.push_back(std::move(scopes));
     }
@@ -698,7 +729,7 @@ private:
     }
 
     void ReadNet(const Fields& f, Object& o) {
-        if (f.Has("net")) db_.SetNet(o, NetByName(f["net"].path, f.String("net", "")));
+        if (f.Has("net")) db_.SetNet(o, NetByName(f["net"], f.String("net", "")));
     }
 
     Point ReadPoint(const Fields& f, const char* xKey, const char* yKey, Point def = {}) {
@@ -1092,7 +1123,7 @@ private:
                 DimensionReference ref;
                 ref.point = ReadPoint(rf, "x", "y");
                 if (rf.Has("object"))
-                    references_.push_back({rf["object"].path, &o, d.references.size(), rf.Integer("object", 0, 0, INT32_MAX)});
+                    references_.push_back({rf["object"].Path(), &o, d.references.size(), rf.Integer("object", 0, 0, INT32_MAX)});
                 d.references.push_back(ref);
             }
         }
