@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 
 #include "JsonReader.h"
@@ -80,15 +81,39 @@ int32_t MilsToUnits(const Node& n, double mils) {
     return static_cast<int32_t>(units);
 }
 
+// Most lengths are whole numbers of units ("119550000u"): up to 15 digits
+// with an optional minus sign, read exactly as from_chars reads them (every
+// such number is a double). The end of the digits, or null for any other
+// number, which is left to from_chars.
+const char* ShortInteger(const char* begin, const char* end, double& v) {
+    const char* at = begin;
+    const bool negative = at != end && *at == '-';
+    if (negative) ++at;
+    int64_t digits = 0;
+    const char* first = at;
+    while (at != end && *at >= '0' && *at <= '9' && at - first < 16) digits = digits * 10 + (*at++ - '0');
+    const int count = static_cast<int>(at - first);
+    if (count == 0 || count > 15) return nullptr;
+    if (at != end && (*at == '.' || *at == 'e' || *at == 'E')) return nullptr;
+    v = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    return at;
+}
+
 int32_t ReadLength(const Node& n) {
     if (n.value.is_number()) return MilsToUnits(n, n.value.get<double>());
     if (!n.value.is_string()) WrongType(n, "a length (a number of mil, or a string such as \"1.5mm\" or \"0.4in\")");
-    const std::string s = n.value.get<std::string>();
+    const std::string& s = n.value.get_ref<const std::string&>();
     double v = 0;
     const char* begin = s.data();
     const char* end = s.data() + s.size();
-    auto [rest, ec] = std::from_chars(begin, end, v);
-    std::string unit(rest, end);
+    const char* rest = ShortInteger(begin, end, v);
+    std::errc ec{};
+    if (!rest) {
+        const std::from_chars_result read = std::from_chars(begin, end, v);
+        rest = read.ptr;
+        ec = read.ec;
+    }
+    const std::string_view unit(rest, static_cast<size_t>(end - rest));
     if (ec == std::errc::result_out_of_range) Fail(n, "length out of range");
     // The number must be written in digits: "nan" and "inf" are no lengths.
     if (ec != std::errc() || rest == begin || !std::isfinite(v))
@@ -102,7 +127,7 @@ int32_t ReadLength(const Node& n) {
         if (std::fabs(v) > 2147483647.0) Fail(n, "length out of range");
         return static_cast<int32_t>(std::nearbyint(v));
     }
-    Fail(n, "unknown length unit " + Quote(unit) + " (use mil, mm, in or u, in lower case)");
+    Fail(n, "unknown length unit " + Quote(std::string(unit)) + " (use mil, mm, in or u, in lower case)");
 }
 
 double ReadNumber(const Node& n) {
@@ -163,7 +188,8 @@ public:
     Fields(const Node& node, const std::vector<const char*>& allowed) : node_(node) {
         if (!node.value.is_object()) WrongType(node, "an object");
         for (auto it = node.value.begin(); it != node.value.end(); ++it) {
-            bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; });
+            const std::string& key = it.key();
+            bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key[0] == a[0] && key == a; });
             if (!known) Fail(node.Key(it.key()), "unknown key " + Quote(it.key()));
         }
     }
