@@ -215,6 +215,36 @@ struct DimensionData {
 struct Content;
 struct Document;
 class SpatialIndex;
+struct Object;
+
+// The children of an object, by handle. Most objects have none (tracks,
+// texts, pads): the tree is made for the first child, so that an object
+// without children holds one pointer, not an empty tree.
+class ChildMap {
+public:
+    using Map = std::map<THandle, Object*>;
+
+    const Map& All() const { return map_ ? *map_ : Empty(); }
+    Map::const_iterator begin() const { return All().begin(); }
+    Map::const_iterator end() const { return All().end(); }
+    size_t size() const { return map_ ? map_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    size_t count(THandle handle) const { return map_ ? map_->count(handle) : 0; }
+    size_t erase(THandle handle) { return map_ ? map_->erase(handle) : 0; }
+    void clear() { map_.reset(); }
+    Object*& operator[](THandle handle) {
+        if (!map_) map_ = std::make_unique<Map>();
+        return (*map_)[handle];
+    }
+
+private:
+    std::unique_ptr<Map> map_;
+
+    static const Map& Empty() {
+        static const Map none;
+        return none;
+    }
+};
 
 // One host object. The kind's own values live in the member of its kind.
 struct Object {
@@ -247,7 +277,7 @@ struct Object {
 
     // Children, in host order: a component's primitives, a net's pads, the
     // drawing of a dimension or coordinate.
-    std::map<THandle, Object*> children;
+    ChildMap children;
 
     bool IsFree() const { return component == 0 && ownerGroup == 0; }
 };
