@@ -486,7 +486,7 @@ private:
         }
         if (nets_.count(name)) Fail(entry, "net " + Quote(name) + " is listed twice");
         Object& net = New(KindNet);
-        net.netData->name = name;
+        net.netData()->name = name;
         nets_[name] = net.handle;
         db_.Place(doc_, net);
     }
@@ -502,23 +502,23 @@ private:
         Fields e(entry, {"name", "memberKind", "superClass", "members"});
         if (!e.Has("name")) Fail(entry, "missing key \"name\"");
         Object& c = New(KindClass);
-        c.cls->name = e.String("name", "");
+        c.cls()->name = e.String("name", "");
         if (e.Has("memberKind"))
-            c.cls->memberKind = static_cast<uint8_t>(ReadCode(
+            c.cls()->memberKind = static_cast<uint8_t>(ReadCode(
                 e["memberKind"], {{"net", 0}, {"component", 1}, {"fromTo", 2}, {"pad", 3}, {"layer", 4}}, 255,
                 "member kind"));
-        c.cls->superClass = e.Flag("superClass", false) ? 1 : 0;
+        c.cls()->superClass = e.Flag("superClass", false) ? 1 : 0;
         if (e.Has("members")) {
             Node members = e.Array("members");
-            for (size_t m = 0; m < members.value.size(); ++m) c.cls->members.push_back(ReadString(members.At(m)));
-            if (c.cls->memberKind <= 1) classMembers_.push_back({&c, members.Path()});
+            for (size_t m = 0; m < members.value.size(); ++m) c.cls()->members.push_back(ReadString(members.At(m)));
+            if (c.cls()->memberKind <= 1) classMembers_.push_back({&c, members.Path()});
         }
         db_.Place(doc_, c);
     }
 
     void CheckClassMembers() {
         for (const ClassMembers& cm : classMembers_) {
-            const ClassData& c = *cm.cls->cls;
+            const ClassData& c = *cm.cls->cls();
             for (size_t m = 0; m < c.members.size(); ++m) {
                 const std::string& name = c.members[m];
                 const std::string place = cm.place + "[" + std::to_string(m) + "]";
@@ -544,7 +544,7 @@ private:
                              {"planeExpansion", 12}, {"solderMask", 13}, {"pasteMask", 14}, {"room", 22}},
                             255, "rule kind");
         Object& r = New(KindRule);
-        RuleData& d = *r.rule;
+        RuleData& d = *r.rule();
         d.ruleKind = static_cast<uint8_t>(kind);
         ReadRuleValues(entry, d, ++rulesPerKind_[kind]);
         db_.Place(doc_, r);
@@ -636,7 +636,7 @@ private:
 
     void CheckScopes() {
         for (const RuleScopes& rs : rules_) {
-            const RuleData& d = *rs.rule->rule;
+            const RuleData& d = *rs.rule->rule();
             for (int s = 0; s < 2; ++s) {
                 std::vector<ScopeReference> refs;
                 CollectScopeReferences(*(s == 0 ? d.parsed1 : d.parsed2), refs);
@@ -669,7 +669,7 @@ private:
 
     Object& MakeText(const Node* props, const std::string& text, Point at) {
         Object& t = New(KindText);
-        t.text->text = text;
+        t.text()->text = text;
         t.p = at;
         if (props) ReadTextValues(*props, t, false);
         return t;
@@ -680,7 +680,7 @@ private:
                          "designatorText", "commentText", "channelOffset", "componentKind", "sourceLinks",
                          "model", "primitives"});
         Object& c = New(KindComponent);
-        ComponentData& d = *c.comp;
+        ComponentData& d = *c.comp();
         std::string designator = f.String("designator", "");
         d.pattern = f.String("pattern", "", 250);
         d.rotation = NormalizeAngle(f.Number("rotation", 0));
@@ -767,8 +767,8 @@ private:
         Fields f(n, {"kind", "x1", "y1", "x2", "y2", "width", "layer", "net"});
         Object& o = New(KindTrack);
         o.p = ReadPoint(f, "x1", "y1");
-        o.track->p2 = ReadPoint(f, "x2", "y2");
-        o.track->width = f.Size("width", 100000, "a width");
+        o.track()->p2 = ReadPoint(f, "x2", "y2");
+        o.track()->width = f.Size("width", 100000, "a width");
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -778,10 +778,10 @@ private:
         Fields f(n, {"kind", "x", "y", "radius", "startAngle", "endAngle", "width", "layer", "net"});
         Object& o = New(KindArc);
         o.p = ReadPoint(f, "x", "y");
-        o.arc->radius = f.Size("radius", 500000, "a radius");
-        o.arc->start = f.Number("startAngle", 0);
-        o.arc->end = f.Number("endAngle", 360);
-        o.arc->width = f.Size("width", 100000, "a width");
+        o.arc()->radius = f.Size("radius", 500000, "a radius");
+        o.arc()->start = f.Number("startAngle", 0);
+        o.arc()->end = f.Number("endAngle", 360);
+        o.arc()->width = f.Size("width", 100000, "a width");
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -860,7 +860,7 @@ private:
         Fields f(n, {"kind", "name", "x", "y", "layer", "shape", "size", "hole", "rotation", "net", "stackMode", "top",
                      "mid", "bottom", "stack", "cornerRadius", "plane", "connectsTo"});
         Object& o = New(KindPad);
-        PadData& d = *o.pad;
+        PadData& d = *o.pad();
         d.name = f.String("name", "", 20);
         o.p = ReadPoint(f, "x", "y");
         d.hole = f.Length("hole", 0);
@@ -925,7 +925,7 @@ private:
     Object& ReadVia(const Node& n) {
         Fields f(n, {"kind", "x", "y", "size", "hole", "from", "to", "net", "stackMode", "sizes", "plane", "connectsTo"});
         Object& o = New(KindVia);
-        ViaData& d = *o.via;
+        ViaData& d = *o.via();
         o.p = ReadPoint(f, "x", "y");
         d.size = f.Length("size", 500000);
         d.hole = f.Length("hole", 280000);
@@ -965,7 +965,7 @@ private:
                                          "bold", "italic", "rotation", "mirrored", "layer"};
         if (withText) keys.insert(keys.end(), {"kind", "text"});
         Fields f(n, keys);
-        TextData& d = *o.text;
+        TextData& d = *o.text();
         if (withText) d.text = f.String("text", "");
         o.p = ReadPoint(f, "x", "y", o.p);
         d.size = f.Size("height", d.size, "a text height");
@@ -995,8 +995,8 @@ private:
         Fields f(n, {"kind", "x1", "y1", "x2", "y2", "rotation", "layer", "net"});
         Object& o = New(KindFill);
         o.p = ReadPoint(f, "x1", "y1");
-        o.fill->p2 = ReadPoint(f, "x2", "y2");
-        o.fill->rotation = NormalizeAngle(f.Number("rotation", 0));
+        o.fill()->p2 = ReadPoint(f, "x2", "y2");
+        o.fill()->rotation = NormalizeAngle(f.Number("rotation", 0));
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -1038,7 +1038,7 @@ private:
         Fields f(n, keys);
         Object& o = New(kind);
         if (!f.Has("outline")) Fail(n, "missing key \"outline\"");
-        OutlineData& d = *o.shape;
+        OutlineData& d = *o.shape();
         d.outline = ReadOutline(f["outline"]);
         o.p = d.outline.front().v;
         if (kind == KindSplitPlane) {
@@ -1066,8 +1066,8 @@ private:
         Fields f(n, {"kind", "x1", "y1", "x2", "y2", "layer"});
         Object& o = New(KindEmbeddedBoard);
         o.p = ReadPoint(f, "x1", "y1");
-        o.track->p2 = ReadPoint(f, "x2", "y2");
-        o.track->width = 0;
+        o.track()->p2 = ReadPoint(f, "x2", "y2");
+        o.track()->width = 0;
         o.layer = f.Layer("layer", TopLayer);
         return o;
     }
@@ -1081,7 +1081,7 @@ private:
                                      "extensionLineWidth", "textGap", "references", "textLocations"});
         Fields f(n, keys);
         Object& o = New(kind);
-        DimensionData& d = *o.dim;
+        DimensionData& d = *o.dim();
         o.layer = f.Layer("layer", Mechanical1);
         if (!coordinate) ReadDimensionValues(f, o);
         Point def = d.references.empty() ? Point{} : d.references.front().point;
@@ -1112,7 +1112,7 @@ private:
     }
 
     void ReadDimensionValues(const Fields& f, Object& o) {
-        DimensionData& d = *o.dim;
+        DimensionData& d = *o.dim();
         if (f.Has("type"))
             d.type = static_cast<uint8_t>(ReadCode(f["type"],
                                                    {{"linear", 1}, {"angular", 2}, {"radial", 3}, {"leader", 4},
@@ -1179,7 +1179,7 @@ private:
                 FailAt(r.place, "no object " + std::to_string(r.object) + " in \"objects\"");
             THandle target = topObjects_[static_cast<size_t>(r.object)];
             if (target == r.dimension->handle) FailAt(r.place, "a dimension cannot refer to itself");
-            r.dimension->dim->references[r.index].object = target;
+            r.dimension->dim()->references[r.index].object = target;
         }
     }
 
