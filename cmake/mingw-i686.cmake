@@ -48,6 +48,7 @@ function(mingw_stage_header_only package header_dir)
   set(${package}_DIR ${stage}/share/cmake/${package} CACHE PATH "Staged ${package} for the cross build")
 endfunction()
 mingw_stage_header_only(nlohmann_json nlohmann)
+mingw_stage_header_only(CLI11 CLI)
 
 # RapidJSON's package file names the whole of /usr/include: only its own
 # headers are staged, and found by their directory.
