@@ -74,7 +74,7 @@ const std::map<THandle, Object*>* ChildrenOf(THandle container) {
     case KindNet:
     case KindDimension:
     case KindCoordinate:
-        return &o->children;
+        return &o->children.All();
     default:
         return nullptr;
     }

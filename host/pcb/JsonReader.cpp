@@ -113,16 +113,8 @@ struct FastStream {
     using Ch = char;
     ByteReader& reader;
 
-    Ch Peek() const {
-        const int c = reader.Peek();
-        return c < 0 ? '\0' : static_cast<Ch>(c);
-    }
-    Ch Take() {
-        const int c = reader.Peek();
-        if (c < 0) return '\0';
-        reader.Skip();
-        return static_cast<Ch>(c);
-    }
+    Ch Peek() const { return reader.PeekByte(); }
+    Ch Take() { return reader.TakeByte(); }
     size_t Tell() const { return static_cast<size_t>(reader.Offset()); }
     // Never written to.
     Ch* PutBegin() { return nullptr; }
@@ -130,6 +122,10 @@ struct FastStream {
     void Flush() {}
     size_t PutEnd(Ch*) { return 0; }
 };
+
+// The parser skips space through this overload, found by argument-dependent
+// look-up, rather than byte by byte through the stream.
+void SkipWhitespace(FastStream& stream) { stream.reader.SkipSpace(); }
 
 // Strict UTF-8 (Unicode's table of well-formed byte sequences): no overlong
 // form, no surrogate, nothing above U+10FFFF.
@@ -210,7 +206,10 @@ bool FastParse(ByteReader& reader, Sax& sax) {
     FastEvents<Sax> events(sax);
     rapidjson::Reader parser;
     try {
-        return !parser.Parse<Flags>(stream, events).IsError() && !reader.SawNul() && !reader.Failed();
+        if (parser.Parse<Flags>(stream, events).IsError()) return false;
+        // A NUL byte ends the parse where it stands: so the end is no NUL.
+        reader.Peek();
+        return !reader.SawNul() && !reader.Failed();
     } catch (const FastReaderFault&) {
         return false;
     }

@@ -58,6 +58,21 @@ public:
     }
     // Past the byte that Peek has just given.
     void Skip() { ++at_; }
+    // The next byte for a parser that takes 0 for the end: 0 at the end and
+    // for a NUL byte, which is not recorded here (such a parser stops at it,
+    // and a Peek there records it).
+    char PeekByte() { return at_ != end_ || Fill() ? *at_ : '\0'; }
+    // Past spaces, tabs and line ends.
+    void SkipSpace() {
+        do {
+            while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+        } while (at_ == end_ && Fill());
+    }
+    char TakeByte() {
+        const char c = PeekByte();
+        if (c != '\0') ++at_;
+        return c;
+    }
     uint64_t Offset() const { return start_ + static_cast<uint64_t>(at_ - window_); }
     bool SawNul() const { return nul_; }
     bool Failed() const { return failed_; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 
 #include "JsonReader.h"
@@ -23,20 +24,39 @@ std::string PathOf(const std::string& parent, const std::string& key) {
     return parent.empty() ? Shown(key) : parent + "." + Shown(key);
 }
 
-// A value of the description and where it is.
+// A value of the description and where it is. The place is spelled out
+// only for a message: a node knows its parent (or, at the top, the
+// document's key and the element's index) and its own key or index. A key
+// is held as a view: of a literal, or of a key of the tree it lies in.
 struct Node {
-    const json& value;
-    std::string path;
+    static constexpr size_t NoIndex = static_cast<size_t>(-1);
 
-    Node Key(const std::string& key) const { return {value.at(key), PathOf(path, key)}; }
-    Node At(size_t i) const { return {value.at(i), path + "[" + std::to_string(i) + "]"}; }
+    const json& value;
+    const Node* parent = nullptr;
+    std::string_view key;
+    size_t index = NoIndex;
+
+    Node Key(const char* name) const { return {value.at(name), this, name, NoIndex}; }
+    Node Key(const std::string& name) const { return {value.at(name), this, name, NoIndex}; }
+    Node Key(std::string&&) const = delete;
+    Node At(size_t i) const { return {value.at(i), this, {}, i}; }
+    // The child under `name`, found already.
+    Node Child(const json& child, const char* name) const { return {child, this, name, NoIndex}; }
+
+    // As a JSON path: "objects[3].pads[0].size".
+    std::string Path() const {
+        const std::string own(key);
+        if (!parent) return index == NoIndex ? own : own + "[" + std::to_string(index) + "]";
+        const std::string base = parent->Path();
+        return index == NoIndex ? PathOf(base, own) : base + "[" + std::to_string(index) + "]";
+    }
 };
 
 [[noreturn]] void FailAt(const std::string& path, const std::string& what) {
     throw LoadError{(path.empty() ? std::string("(top)") : path) + ": " + what};
 }
 
-[[noreturn]] void Fail(const Node& n, const std::string& what) { FailAt(n.path, what); }
+[[noreturn]] void Fail(const Node& n, const std::string& what) { FailAt(n.Path(), what); }
 
 const char* TypeName(const json& j) {
     switch (j.type()) {
@@ -61,15 +81,39 @@ int32_t MilsToUnits(const Node& n, double mils) {
     return static_cast<int32_t>(units);
 }
 
+// Most lengths are whole numbers of units ("119550000u"): up to 15 digits
+// with an optional minus sign, read exactly as from_chars reads them (every
+// such number is a double). The end of the digits, or null for any other
+// number, which is left to from_chars.
+const char* ShortInteger(const char* begin, const char* end, double& v) {
+    const char* at = begin;
+    const bool negative = at != end && *at == '-';
+    if (negative) ++at;
+    int64_t digits = 0;
+    const char* first = at;
+    while (at != end && *at >= '0' && *at <= '9' && at - first < 16) digits = digits * 10 + (*at++ - '0');
+    const int count = static_cast<int>(at - first);
+    if (count == 0 || count > 15) return nullptr;
+    if (at != end && (*at == '.' || *at == 'e' || *at == 'E')) return nullptr;
+    v = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    return at;
+}
+
 int32_t ReadLength(const Node& n) {
     if (n.value.is_number()) return MilsToUnits(n, n.value.get<double>());
     if (!n.value.is_string()) WrongType(n, "a length (a number of mil, or a string such as \"1.5mm\" or \"0.4in\")");
-    const std::string s = n.value.get<std::string>();
+    const std::string& s = n.value.get_ref<const std::string&>();
     double v = 0;
     const char* begin = s.data();
     const char* end = s.data() + s.size();
-    auto [rest, ec] = std::from_chars(begin, end, v);
-    std::string unit(rest, end);
+    const char* rest = ShortInteger(begin, end, v);
+    std::errc ec{};
+    if (!rest) {
+        const std::from_chars_result read = std::from_chars(begin, end, v);
+        rest = read.ptr;
+        ec = read.ec;
+    }
+    const std::string_view unit(rest, static_cast<size_t>(end - rest));
     if (ec == std::errc::result_out_of_range) Fail(n, "length out of range");
     // The number must be written in digits: "nan" and "inf" are no lengths.
     if (ec != std::errc() || rest == begin || !std::isfinite(v))
@@ -83,7 +127,7 @@ int32_t ReadLength(const Node& n) {
         if (std::fabs(v) > 2147483647.0) Fail(n, "length out of range");
         return static_cast<int32_t>(std::nearbyint(v));
     }
-    Fail(n, "unknown length unit " + Quote(unit) + " (use mil, mm, in or u, in lower case)");
+    Fail(n, "unknown length unit " + Quote(std::string(unit)) + " (use mil, mm, in or u, in lower case)");
 }
 
 double ReadNumber(const Node& n) {
@@ -144,7 +188,8 @@ public:
     Fields(const Node& node, const std::vector<const char*>& allowed) : node_(node) {
         if (!node.value.is_object()) WrongType(node, "an object");
         for (auto it = node.value.begin(); it != node.value.end(); ++it) {
-            bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; });
+            const std::string& key = it.key();
+            bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key[0] == a[0] && key == a; });
             if (!known) Fail(node.Key(it.key()), "unknown key " + Quote(it.key()));
         }
     }
@@ -155,16 +200,16 @@ public:
     // that may be a default is reported.
     Node Where(const char* key) const { return Has(key) ? (*this)[key] : node_; }
 
-    int32_t Length(const char* key, int32_t def) const { return Has(key) ? ReadLength((*this)[key]) : def; }
-    double Number(const char* key, double def) const { return Has(key) ? ReadNumber((*this)[key]) : def; }
+    int32_t Length(const char* key, int32_t def) const { return Read(key, def, ReadLength); }
+    double Number(const char* key, double def) const { return Read(key, def, ReadNumber); }
     int64_t Integer(const char* key, int64_t def, int64_t low, int64_t high) const {
-        return Has(key) ? ReadInteger((*this)[key], low, high) : def;
+        return Read(key, def, [&](const Node& n) { return ReadInteger(n, low, high); });
     }
-    bool Flag(const char* key, bool def) const { return Has(key) ? ReadFlag((*this)[key]) : def; }
+    bool Flag(const char* key, bool def) const { return Read(key, def, ReadFlag); }
     std::string String(const char* key, const std::string& def, size_t maxLength = 255) const {
-        return Has(key) ? ReadString((*this)[key], maxLength) : def;
+        return Read(key, def, [&](const Node& n) { return ReadString(n, maxLength); });
     }
-    THostLayer Layer(const char* key, THostLayer def) const { return Has(key) ? ReadLayer((*this)[key]) : def; }
+    THostLayer Layer(const char* key, THostLayer def) const { return Read(key, def, ReadLayer); }
     // A length that measures something (a width, a height, a radius): never negative.
     int32_t Size(const char* key, int32_t def, const char* what) const {
         const int32_t v = Length(key, def);
@@ -179,6 +224,13 @@ public:
 
 private:
     Node node_;
+
+    // The key's value read by `read`, or `def` when the key is not given.
+    template <typename T, typename Reader>
+    T Read(const char* key, const T& def, Reader read) const {
+        const auto it = node_.value.find(key);
+        return it == node_.value.end() ? def : read(node_.Child(*it, key));
+    }
 };
 
 const char* const PrimitiveKinds[] = {"track", "arc", "pad", "via", "text", "fill", "region", "componentBody"};
@@ -191,7 +243,7 @@ public:
     void Load() {
         if (outline_.type != json::value_t::object) {
             const json found(outline_.type);
-            WrongType(Node{found, ""}, "an object");
+            WrongType(Node{found, nullptr, {}, Node::NoIndex}, "an object");
         }
         // "$schema" names the description's JSON Schema for editors; the host has no use for it.
         static const char* const keys[] = {"$schema", "document", "fileName", "unit", "currentLayer", "grid", "layers",
@@ -276,7 +328,7 @@ private:
             holder = json(json::value_t::array);
         else
             holder = k.scalar;
-        return Node{holder, key};
+        return Node{holder, nullptr, key, Node::NoIndex};
     }
 
     // The elements of a document array, read and handed over one by one.
@@ -285,10 +337,10 @@ private:
         if (!k) return;
         if (k->type != json::value_t::array) {
             const json found(k->type);
-            WrongType(Node{found, key}, "an array");
+            WrongType(Node{found, nullptr, key, Node::NoIndex}, "an array");
         }
         ReadElements(reader_, *k, [&](json& element, size_t i) {
-            each(Node{element, std::string(key) + "[" + std::to_string(i) + "]"});
+            each(Node{element, nullptr, key, i});
         });
     }
 
@@ -353,7 +405,7 @@ private:
             if (e.Has("dielectric")) s.dielectric = ReadDielectric(e["dielectric"]);
             if (e.Has("net")) {
                 if (!IsInternalPlane(layer)) Fail(e["net"], "only an internal plane has a net");
-                pendingPlaneNets_.push_back({e["net"].path, e.String("net", ""), layer});
+                pendingPlaneNets_.push_back({e["net"].Path(), e.String("net", ""), layer});
             }
             if (IsElectricalLayer(layer)) stack.push_back(layer);
         });
@@ -405,6 +457,11 @@ private:
         if (it == nets_.end()) FailAt(place, "unknown net " + Quote(name));
         return it->second;
     }
+    THandle NetByName(const Node& where, const std::string& name) {
+        auto it = nets_.find(name);
+        if (it == nets_.end()) Fail(where, "unknown net " + Quote(name));
+        return it->second;
+    }
 
     void ReadBoardObjects() {
         Elements("nets", [&](const Node& entry) { ReadNet(entry); });
@@ -429,7 +486,7 @@ private:
         }
         if (nets_.count(name)) Fail(entry, "net " + Quote(name) + " is listed twice");
         Object& net = New(KindNet);
-        net.netData->name = name;
+        net.netData()->name = name;
         nets_[name] = net.handle;
         db_.Place(doc_, net);
     }
@@ -445,23 +502,23 @@ private:
         Fields e(entry, {"name", "memberKind", "superClass", "members"});
         if (!e.Has("name")) Fail(entry, "missing key \"name\"");
         Object& c = New(KindClass);
-        c.cls->name = e.String("name", "");
+        c.cls()->name = e.String("name", "");
         if (e.Has("memberKind"))
-            c.cls->memberKind = static_cast<uint8_t>(ReadCode(
+            c.cls()->memberKind = static_cast<uint8_t>(ReadCode(
                 e["memberKind"], {{"net", 0}, {"component", 1}, {"fromTo", 2}, {"pad", 3}, {"layer", 4}}, 255,
                 "member kind"));
-        c.cls->superClass = e.Flag("superClass", false) ? 1 : 0;
+        c.cls()->superClass = e.Flag("superClass", false) ? 1 : 0;
         if (e.Has("members")) {
             Node members = e.Array("members");
-            for (size_t m = 0; m < members.value.size(); ++m) c.cls->members.push_back(ReadString(members.At(m)));
-            if (c.cls->memberKind <= 1) classMembers_.push_back({&c, members.path});
+            for (size_t m = 0; m < members.value.size(); ++m) c.cls()->members.push_back(ReadString(members.At(m)));
+            if (c.cls()->memberKind <= 1) classMembers_.push_back({&c, members.Path()});
         }
         db_.Place(doc_, c);
     }
 
     void CheckClassMembers() {
         for (const ClassMembers& cm : classMembers_) {
-            const ClassData& c = *cm.cls->cls;
+            const ClassData& c = *cm.cls->cls();
             for (size_t m = 0; m < c.members.size(); ++m) {
                 const std::string& name = c.members[m];
                 const std::string place = cm.place + "[" + std::to_string(m) + "]";
@@ -487,14 +544,14 @@ private:
                              {"planeExpansion", 12}, {"solderMask", 13}, {"pasteMask", 14}, {"room", 22}},
                             255, "rule kind");
         Object& r = New(KindRule);
-        RuleData& d = *r.rule;
+        RuleData& d = *r.rule();
         d.ruleKind = static_cast<uint8_t>(kind);
         ReadRuleValues(entry, d, ++rulesPerKind_[kind]);
         db_.Place(doc_, r);
         RuleScopes scopes{&r, {}};
         for (int s = 0; s < 2; ++s) {
             const char* key = s == 0 ? "scope1" : "scope2";
-            scopes.places[s] = entry.value.contains(key) ? entry.Key(key).path : entry.path;
+            scopes.places[s] = entry.value.contains(key) ? entry.Key(key).Path() : entry.Path();
         }
         rules_.push_back(std::move(scopes));
     }
@@ -579,7 +636,7 @@ private:
 
     void CheckScopes() {
         for (const RuleScopes& rs : rules_) {
-            const RuleData& d = *rs.rule->rule;
+            const RuleData& d = *rs.rule->rule();
             for (int s = 0; s < 2; ++s) {
                 std::vector<ScopeReference> refs;
                 CollectScopeReferences(*(s == 0 ? d.parsed1 : d.parsed2), refs);
@@ -612,7 +669,7 @@ private:
 
     Object& MakeText(const Node* props, const std::string& text, Point at) {
         Object& t = New(KindText);
-        t.text->text = text;
+        t.text()->text = text;
         t.p = at;
         if (props) ReadTextValues(*props, t, false);
         return t;
@@ -623,7 +680,7 @@ private:
                          "designatorText", "commentText", "channelOffset", "componentKind", "sourceLinks",
                          "model", "primitives"});
         Object& c = New(KindComponent);
-        ComponentData& d = *c.comp;
+        ComponentData& d = *c.comp();
         std::string designator = f.String("designator", "");
         d.pattern = f.String("pattern", "", 250);
         d.rotation = NormalizeAngle(f.Number("rotation", 0));
@@ -698,7 +755,7 @@ private:
     }
 
     void ReadNet(const Fields& f, Object& o) {
-        if (f.Has("net")) db_.SetNet(o, NetByName(f["net"].path, f.String("net", "")));
+        if (f.Has("net")) db_.SetNet(o, NetByName(f["net"], f.String("net", "")));
     }
 
     Point ReadPoint(const Fields& f, const char* xKey, const char* yKey, Point def = {}) {
@@ -710,8 +767,8 @@ private:
         Fields f(n, {"kind", "x1", "y1", "x2", "y2", "width", "layer", "net"});
         Object& o = New(KindTrack);
         o.p = ReadPoint(f, "x1", "y1");
-        o.track->p2 = ReadPoint(f, "x2", "y2");
-        o.track->width = f.Size("width", 100000, "a width");
+        o.track()->p2 = ReadPoint(f, "x2", "y2");
+        o.track()->width = f.Size("width", 100000, "a width");
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -721,10 +778,10 @@ private:
         Fields f(n, {"kind", "x", "y", "radius", "startAngle", "endAngle", "width", "layer", "net"});
         Object& o = New(KindArc);
         o.p = ReadPoint(f, "x", "y");
-        o.arc->radius = f.Size("radius", 500000, "a radius");
-        o.arc->start = f.Number("startAngle", 0);
-        o.arc->end = f.Number("endAngle", 360);
-        o.arc->width = f.Size("width", 100000, "a width");
+        o.arc()->radius = f.Size("radius", 500000, "a radius");
+        o.arc()->start = f.Number("startAngle", 0);
+        o.arc()->end = f.Number("endAngle", 360);
+        o.arc()->width = f.Size("width", 100000, "a width");
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -803,7 +860,7 @@ private:
         Fields f(n, {"kind", "name", "x", "y", "layer", "shape", "size", "hole", "rotation", "net", "stackMode", "top",
                      "mid", "bottom", "stack", "cornerRadius", "plane", "connectsTo"});
         Object& o = New(KindPad);
-        PadData& d = *o.pad;
+        PadData& d = *o.pad();
         d.name = f.String("name", "", 20);
         o.p = ReadPoint(f, "x", "y");
         d.hole = f.Length("hole", 0);
@@ -868,7 +925,7 @@ private:
     Object& ReadVia(const Node& n) {
         Fields f(n, {"kind", "x", "y", "size", "hole", "from", "to", "net", "stackMode", "sizes", "plane", "connectsTo"});
         Object& o = New(KindVia);
-        ViaData& d = *o.via;
+        ViaData& d = *o.via();
         o.p = ReadPoint(f, "x", "y");
         d.size = f.Length("size", 500000);
         d.hole = f.Length("hole", 280000);
@@ -908,7 +965,7 @@ private:
                                          "bold", "italic", "rotation", "mirrored", "layer"};
         if (withText) keys.insert(keys.end(), {"kind", "text"});
         Fields f(n, keys);
-        TextData& d = *o.text;
+        TextData& d = *o.text();
         if (withText) d.text = f.String("text", "");
         o.p = ReadPoint(f, "x", "y", o.p);
         d.size = f.Size("height", d.size, "a text height");
@@ -938,8 +995,8 @@ private:
         Fields f(n, {"kind", "x1", "y1", "x2", "y2", "rotation", "layer", "net"});
         Object& o = New(KindFill);
         o.p = ReadPoint(f, "x1", "y1");
-        o.fill->p2 = ReadPoint(f, "x2", "y2");
-        o.fill->rotation = NormalizeAngle(f.Number("rotation", 0));
+        o.fill()->p2 = ReadPoint(f, "x2", "y2");
+        o.fill()->rotation = NormalizeAngle(f.Number("rotation", 0));
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -981,7 +1038,7 @@ private:
         Fields f(n, keys);
         Object& o = New(kind);
         if (!f.Has("outline")) Fail(n, "missing key \"outline\"");
-        OutlineData& d = *o.shape;
+        OutlineData& d = *o.shape();
         d.outline = ReadOutline(f["outline"]);
         o.p = d.outline.front().v;
         if (kind == KindSplitPlane) {
@@ -1009,8 +1066,8 @@ private:
         Fields f(n, {"kind", "x1", "y1", "x2", "y2", "layer"});
         Object& o = New(KindEmbeddedBoard);
         o.p = ReadPoint(f, "x1", "y1");
-        o.track->p2 = ReadPoint(f, "x2", "y2");
-        o.track->width = 0;
+        o.track()->p2 = ReadPoint(f, "x2", "y2");
+        o.track()->width = 0;
         o.layer = f.Layer("layer", TopLayer);
         return o;
     }
@@ -1024,7 +1081,7 @@ private:
                                      "extensionLineWidth", "textGap", "references", "textLocations"});
         Fields f(n, keys);
         Object& o = New(kind);
-        DimensionData& d = *o.dim;
+        DimensionData& d = *o.dim();
         o.layer = f.Layer("layer", Mechanical1);
         if (!coordinate) ReadDimensionValues(f, o);
         Point def = d.references.empty() ? Point{} : d.references.front().point;
@@ -1055,7 +1112,7 @@ private:
     }
 
     void ReadDimensionValues(const Fields& f, Object& o) {
-        DimensionData& d = *o.dim;
+        DimensionData& d = *o.dim();
         if (f.Has("type"))
             d.type = static_cast<uint8_t>(ReadCode(f["type"],
                                                    {{"linear", 1}, {"angular", 2}, {"radial", 3}, {"leader", 4},
@@ -1092,7 +1149,7 @@ private:
                 DimensionReference ref;
                 ref.point = ReadPoint(rf, "x", "y");
                 if (rf.Has("object"))
-                    references_.push_back({rf["object"].path, &o, d.references.size(), rf.Integer("object", 0, 0, INT32_MAX)});
+                    references_.push_back({rf["object"].Path(), &o, d.references.size(), rf.Integer("object", 0, 0, INT32_MAX)});
                 d.references.push_back(ref);
             }
         }
@@ -1122,7 +1179,7 @@ private:
                 FailAt(r.place, "no object " + std::to_string(r.object) + " in \"objects\"");
             THandle target = topObjects_[static_cast<size_t>(r.object)];
             if (target == r.dimension->handle) FailAt(r.place, "a dimension cannot refer to itself");
-            r.dimension->dim->references[r.index].object = target;
+            r.dimension->dim()->references[r.index].object = target;
         }
     }
 
