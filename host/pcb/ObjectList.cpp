@@ -23,7 +23,7 @@ bool IsListed(const Object& o) {
     case KindEmbeddedBoard: case KindSplitPlane: case KindBoardOutline:
         return true;
     case KindRule:
-        return o.rule && o.rule->ruleKind == RoomRuleKind;
+        return o.rule() && o.rule()->ruleKind == RoomRuleKind;
     default:
         return false;
     }
@@ -32,7 +32,7 @@ bool IsListed(const Object& o) {
 const std::string& TextOf(const Database& db, THandle text) {
     static const std::string none;
     const Object* t = db.Find(text);
-    return t && t->text ? t->text->text : none;
+    return t && t->text() ? t->text()->text : none;
 }
 
 void SetPoints(HostPcbObjectInfo& info, double x1, double y1, double x2, double y2) {
@@ -43,10 +43,10 @@ void SetPoints(HostPcbObjectInfo& info, double x1, double y1, double x2, double 
 }
 
 void DescribeDimension(const Database& db, const Object& o, HostPcbObjectInfo& info) {
-    info.DimensionType = o.dim->type;
-    info.DimensionAngle = o.dim->angle;
-    if (!o.dim->references.empty()) {
-        const DimensionReference& first = o.dim->references.front();
+    info.DimensionType = o.dim()->type;
+    info.DimensionAngle = o.dim()->angle;
+    if (!o.dim()->references.empty()) {
+        const DimensionReference& first = o.dim()->references.front();
         SetPoints(info, first.point.x, first.point.y, first.point.x, first.point.y);
         info.HasMeasuredObject = first.object != 0 && db.Find(first.object) != nullptr;
     }
@@ -69,29 +69,29 @@ HostPcbObjectInfo InfoOf(const Database& db, const Object& o, const std::string&
     // A component's extent is that of what it owns, all of which is listed too.
     if (o.kind != KindComponent) info.Bounds = BoundsOf(db, o).Rect();
     SetPoints(info, o.p.x, o.p.y, o.p.x, o.p.y);
-    if (const Object* owner = db.Find(o.component); owner && owner->comp) {
-        if (owner->comp->nameText == o.handle) info.Role = HostPcbDesignator;
-        if (owner->comp->commentText == o.handle) info.Role = HostPcbComment;
+    if (const Object* owner = db.Find(o.component); owner && owner->comp()) {
+        if (owner->comp()->nameText == o.handle) info.Role = HostPcbDesignator;
+        if (owner->comp()->commentText == o.handle) info.Role = HostPcbComment;
     }
     switch (o.kind) {
-    case KindTrack: SetPoints(info, o.p.x, o.p.y, o.track->p2.x, o.track->p2.y); break;
-    case KindFill: SetPoints(info, o.p.x, o.p.y, o.fill->p2.x, o.fill->p2.y); break;
-    case KindPad: info.Name = o.pad->name.c_str(); break;
-    case KindText: info.StrokeWidth = o.text->width; break;
+    case KindTrack: SetPoints(info, o.p.x, o.p.y, o.track()->p2.x, o.track()->p2.y); break;
+    case KindFill: SetPoints(info, o.p.x, o.p.y, o.fill()->p2.x, o.fill()->p2.y); break;
+    case KindPad: info.Name = o.pad()->name.c_str(); break;
+    case KindText: info.StrokeWidth = o.text()->width; break;
     case KindComponent:
-        info.Name = TextOf(db, o.comp->nameText).c_str();
+        info.Name = TextOf(db, o.comp()->nameText).c_str();
         info.BottomSide = o.layer == BottomLayer;
         break;
     case KindPolygon: case KindRegion: case KindComponentBody: case KindSplitPlane: case KindBoardOutline:
-        if (!o.shape->outline.empty()) {
-            const Point& v = o.shape->outline.front().v;
+        if (!o.shape()->outline.empty()) {
+            const Point& v = o.shape()->outline.front().v;
             SetPoints(info, v.x, v.y, v.x, v.y);
         }
         break;
     case KindDimension: case KindCoordinate: DescribeDimension(db, o, info); break;
     case KindRule: {
-        const pcbapi::TConfinementRecord& room = o.rule->room;
-        info.Name = o.rule->name.c_str();
+        const pcbapi::TConfinementRecord& room = o.rule()->room;
+        info.Name = o.rule()->name.c_str();
         info.Layer = room.Side;
         info.BottomSide = room.Side != TopLayer;
         SetPoints(info, room.X1, room.Y1, room.X2, room.Y2);
@@ -138,7 +138,7 @@ extern "C" int32_t PCBAPI_CALL HostPcb_ListObjects(pcbapi::THandle board,
     if (!object) return CountListed(*doc);
     std::unordered_map<pcbapi::THostLayer, std::string> names;
     const auto layerName = [&](const Object& o) -> const std::string& {
-        const pcbapi::THostLayer layer = o.kind == KindRule ? o.rule->room.Side : o.layer;
+        const pcbapi::THostLayer layer = o.kind == KindRule ? o.rule()->room.Side : o.layer;
         const auto known = names.find(layer);
         return known != names.end() ? known->second : names.emplace(layer, LayerName(layer)).first->second;
     };
