@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CheckOutput.h"
+#include "FileText.h"
 #include "RunCommand.h"
 
 namespace {
@@ -16,14 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using checkoutput::PassesOrvexcheck;
 
-std::string ReadFile(const fs::path& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 using TRun = testsupport::TCommandResult;
 

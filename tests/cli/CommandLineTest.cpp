@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CheckOutput.h"
+#include "FileText.h"
 #include "RunCommand.h"
 #include "TileBoard.h"
 
@@ -24,14 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using checkoutput::PassesOrvexcheck;
 
-std::string ReadFile(const fs::path& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 

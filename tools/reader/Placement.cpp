@@ -5,10 +5,6 @@
 
 namespace orvexreader {
 
-namespace {
-
-// cos and sin of a turn, exact at the quarter turns, so that a pattern turned
-// by 90 degrees lands on the very numbers of the file.
 void CosSin(double degrees, double& c, double& s) {
     double d = std::fmod(degrees, 360.0);
     if (d < 0) d += 360.0;
@@ -24,8 +20,6 @@ void CosSin(double degrees, double& c, double& s) {
         c = std::cos(d * std::numbers::pi / 180), s = std::sin(d * std::numbers::pi / 180);
     }
 }
-
-}  // namespace
 
 TPlacementMap MapOf(const TPlacement& placement) {
     double c = 1, s = 0;

@@ -25,6 +25,10 @@ struct TPlacementMap {
     double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
 };
 
+// cos and sin of a turn in degrees, exact at the quarter turns, so that a
+// pattern turned by 90 degrees lands on the very numbers of the file.
+void CosSin(double degrees, double& c, double& s);
+
 TPlacementMap MapOf(const TPlacement& placement);
 
 // The board layer that a layer of the pattern lands on: the format's fixed
