@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "Shown.h"
@@ -406,31 +407,143 @@ private:
     }
 };
 
+}  // namespace
+
 // ---- the values ----
 
-// Builds the JSON tree of a value; in element mode, of each element of an
-// array value in turn.
+std::string JsonValue::NumberText() const {
+    if (type_ == json::value_t::number_integer) return json(integer_).dump();
+    if (type_ == json::value_t::number_unsigned) return json(unsigned_).dump();
+    return json(float_).dump();
+}
+
+const JsonValue& JsonValue::at(std::string_view key) const {
+    const JsonValue* v = Find(key);
+    if (!v) throw std::out_of_range("no key " + std::string(key));
+    return *v;
+}
+
+const JsonValue& JsonValue::at(size_t i) const {
+    if (i >= size()) throw std::out_of_range("no element " + std::to_string(i));
+    return children_[i];
+}
+
+void JsonTree::Clear() {
+    values_.clear();
+    pending_.clear();
+    open_.clear();
+    text_.clear();
+    hasKey_ = false;
+}
+
+void JsonTree::SetKey(const std::string& key) {
+    keyAt_ = text_.size();
+    keySize_ = key.size();
+    hasKey_ = true;
+    text_ += key;
+}
+
+void JsonTree::Flag(bool v) {
+    JsonValue j(json::value_t::boolean);
+    j.flag_ = v;
+    Push(j);
+}
+
+void JsonTree::Integer(int64_t v) {
+    JsonValue j(json::value_t::number_integer);
+    j.integer_ = v;
+    Push(j);
+}
+
+void JsonTree::Unsigned(uint64_t v) {
+    JsonValue j(json::value_t::number_unsigned);
+    j.unsigned_ = v;
+    Push(j);
+}
+
+void JsonTree::Float(double v) {
+    JsonValue j(json::value_t::number_float);
+    j.float_ = v;
+    Push(j);
+}
+
+void JsonTree::String(const std::string& s) {
+    JsonValue j(json::value_t::string);
+    j.at_ = text_.size();
+    j.size_ = s.size();
+    text_ += s;
+    Push(j);
+}
+
+void JsonTree::Open(json::value_t type) {
+    Push(JsonValue(type));
+    open_.push_back(pending_.size());
+}
+
+// The container's members move, side by side, to the finished values.
+void JsonTree::Close() {
+    const size_t first = open_.back();
+    open_.pop_back();
+    JsonValue& container = pending_[first - 1];
+    container.at_ = values_.size();
+    container.size_ = pending_.size() - first;
+    values_.insert(values_.end(), pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
+    pending_.resize(first);
+    if (open_.empty()) {
+        values_.push_back(pending_.back());
+        pending_.pop_back();
+    }
+}
+
+void JsonTree::Push(JsonValue v) {
+    if (hasKey_) {
+        v.keyAt_ = keyAt_;
+        v.keySize_ = static_cast<uint32_t>(keySize_);
+        hasKey_ = false;
+    } else {
+        v.keyAt_ = 0;
+    }
+    if (open_.empty() && !v.is_object() && !v.is_array())
+        values_.push_back(v);
+    else
+        pending_.push_back(v);
+}
+
+// Offsets become pointers, now that nothing moves any more.
+void JsonTree::Finish() {
+    for (JsonValue& v : values_) {
+        v.key_ = text_.data() + v.keyAt_;
+        if (v.is_string())
+            v.text_ = text_.data() + v.at_;
+        else if (v.is_object() || v.is_array())
+            v.children_ = values_.data() + v.at_;
+    }
+}
+
+namespace {
+
+// Builds the tree of a value; in element mode, of each element of an array
+// value in turn.
 class Builder {
 public:
-    Builder(bool elements, const std::function<void(json&, size_t)>* element)
-        : elements_(elements), element_(element) {}
+    Builder(JsonTree& tree, const std::function<void(const JsonValue&, size_t)>* element)
+        : tree_(tree), element_(element) {}
 
-    json root;
     ParseFault fault;
 
-    bool null() { return Add(json()); }
-    bool boolean(bool v) { return Add(json(v)); }
-    bool number_integer(json::number_integer_t v) { return Add(json(v)); }
-    bool number_unsigned(json::number_unsigned_t v) { return Add(json(v)); }
-    bool number_float(json::number_float_t v, const std::string&) { return Add(json(v)); }
-    bool string(std::string& v) { return Add(json(std::move(v))); }
+    bool null() { return Added([&] { tree_.Null(); }); }
+    bool boolean(bool v) { return Added([&] { tree_.Flag(v); }); }
+    bool number_integer(json::number_integer_t v) { return Added([&] { tree_.Integer(v); }); }
+    bool number_unsigned(json::number_unsigned_t v) { return Added([&] { tree_.Unsigned(v); }); }
+    bool number_float(json::number_float_t v, const std::string&) { return Added([&] { tree_.Float(v); }); }
+    bool string(std::string& v) { return Added([&] { tree_.String(v); }); }
     bool binary(json::binary_t&) { return true; }
     bool start_object(std::size_t) { return Open(json::value_t::object); }
     bool start_array(std::size_t) { return Open(json::value_t::array); }
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
     bool key(std::string& k) {
-        slot_ = &(*stack_.back())[k];
+        tree_.SetKey(k);
         return true;
     }
     bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
@@ -439,57 +552,46 @@ public:
     }
 
 private:
-    bool elements_;
-    const std::function<void(json&, size_t)>* element_;
+    JsonTree& tree_;
+    const std::function<void(const JsonValue&, size_t)>* element_;
     bool inArray_ = false;  // inside the array whose elements are handed over
+    bool inValue_ = false;  // inside a value being built
     size_t index_ = 0;
-    std::vector<json*> stack_;
-    json* slot_ = nullptr;
 
-    json* Place(json&& v) {
-        if (stack_.empty()) {
-            root = std::move(v);
-            return &root;
-        }
-        json& parent = *stack_.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(v));
-            return &parent.back();
-        }
-        *slot_ = std::move(v);
-        return slot_;
-    }
-
-    bool Add(json&& v) {
-        Place(std::move(v));
-        if (stack_.empty()) Done();
+    template <typename Add>
+    bool Added(Add add) {
+        add();
+        if (tree_.Whole()) Done();
         return true;
     }
 
     bool Open(json::value_t type) {
-        if (elements_ && !inArray_ && stack_.empty()) {
+        if (element_ && !inArray_ && !inValue_) {
             inArray_ = true;
             return true;
         }
-        stack_.push_back(Place(json(type)));
+        inValue_ = true;
+        tree_.Open(type);
         return true;
     }
 
     bool Close() {
-        if (stack_.empty()) {
+        if (!inValue_) {
             inArray_ = false;
             return true;
         }
-        stack_.pop_back();
-        if (stack_.empty()) Done();
+        tree_.Close();
+        if (tree_.Whole()) Done();
         return true;
     }
 
     // A whole value is read: an element is handed over and forgotten.
     void Done() {
+        inValue_ = false;
+        tree_.Finish();
         if (!inArray_) return;
-        (*element_)(root, index_++);
-        root = json();
+        (*element_)(tree_.Root(), index_++);
+        tree_.Clear();
     }
 };
 
@@ -536,14 +638,16 @@ DocumentOutline CheckDescription(ByteReader& reader) {
     return CheckDetailed(reader);
 }
 
-json ReadValue(ByteReader& reader, const TopKey& key) {
-    Builder builder(false, nullptr);
+void ReadValue(ByteReader& reader, const TopKey& key, JsonTree& tree) {
+    tree.Clear();
+    Builder builder(tree, nullptr);
     ParseValue(reader, key, builder);
-    return std::move(builder.root);
 }
 
-void ReadElements(ByteReader& reader, const TopKey& key, const std::function<void(json&, size_t)>& element) {
-    Builder builder(true, &element);
+void ReadElements(ByteReader& reader, const TopKey& key,
+                  const std::function<void(const JsonValue&, size_t)>& element) {
+    JsonTree tree;
+    Builder builder(tree, &element);
     ParseValue(reader, key, builder);
 }
 
