@@ -128,6 +128,33 @@ struct FastStream {
 // look-up, rather than byte by byte through the stream.
 void SkipWhitespace(FastStream& stream) { stream.reader.SkipSpace(); }
 
+}  // namespace
+}  // namespace hostpcb
+
+// The parser copies a string byte by byte from a stream of its own kind, but
+// first lets a stream copy what needs no care (no quote, backslash or control
+// byte) at once: here, all such bytes at hand.
+template <>
+template <>
+inline void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator>::
+    ScanCopyUnescapedString<hostpcb::FastStream, rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>,
+                                                                          rapidjson::CrtAllocator>::StackStream<char>>(
+        hostpcb::FastStream& is, StackStream<char>& os) {
+    const std::string_view window = is.reader.Window();
+    size_t n = 0;
+    while (n < window.size()) {
+        const auto c = static_cast<unsigned char>(window[n]);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++n;
+    }
+    if (n == 0) return;
+    std::memcpy(os.Push(static_cast<rapidjson::SizeType>(n)), window.data(), n);
+    is.reader.Skip(n);
+}
+
+namespace hostpcb {
+namespace {
+
 // Strict UTF-8 (Unicode's table of well-formed byte sequences): no overlong
 // form, no surrogate, nothing above U+10FFFF.
 bool WellFormedUtf8(const unsigned char* s, size_t n) {

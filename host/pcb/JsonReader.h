@@ -58,6 +58,9 @@ public:
     }
     // Past the byte that Peek has just given.
     void Skip() { ++at_; }
+    // The bytes at hand, without reading more; past `n` of them.
+    std::string_view Window() const { return {at_, static_cast<size_t>(end_ - at_)}; }
+    void Skip(size_t n) { at_ += n; }
     // The next byte for a parser that takes 0 for the end: 0 at the end and
     // for a NUL byte, which is not recorded here (such a parser stops at it,
     // and a Peek there records it).
