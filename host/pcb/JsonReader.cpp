@@ -202,10 +202,10 @@ public:
     bool Uint(unsigned v) { return sax_.number_unsigned(v); }
     bool Int64(int64_t v) { return sax_.number_integer(v); }
     bool Uint64(uint64_t v) { return sax_.number_unsigned(v); }
-    bool Double(double v) { return sax_.number_float(v, text_); }
+    bool Double(double v) { return sax_.number_float(v, noText_); }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
-    bool String(const char* s, rapidjson::SizeType n, bool) { return Text(s, n) && sax_.string(text_); }
-    bool Key(const char* s, rapidjson::SizeType n, bool) { return Text(s, n) && sax_.key(text_); }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return Utf8(s, n) && sax_.string(std::string_view(s, n)); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return Utf8(s, n) && sax_.key(std::string_view(s, n)); }
     bool StartObject() { return sax_.start_object(std::size_t(-1)); }
     bool EndObject(rapidjson::SizeType) { return sax_.end_object(); }
     bool StartArray() { return sax_.start_array(std::size_t(-1)); }
@@ -213,12 +213,10 @@ public:
 
 private:
     Sax& sax_;
-    std::string text_;
+    const std::string noText_;  // the number's text, which no handler of this file uses
 
-    bool Text(const char* s, rapidjson::SizeType n) {
-        if (!WellFormedUtf8(reinterpret_cast<const unsigned char*>(s), n)) return false;
-        text_.assign(s, n);
-        return true;
+    static bool Utf8(const char* s, rapidjson::SizeType n) {
+        return WellFormedUtf8(reinterpret_cast<const unsigned char*>(s), n);
     }
 };
 
@@ -338,19 +336,18 @@ public:
     bool number_float(json::number_float_t v, const std::string&) {
         return Scalar(json::value_t::number_float, [v] { return json(v); });
     }
-    bool string(std::string& v) { return Scalar(json::value_t::string, [&v] { return json(v); }); }
+    bool string(std::string_view v) { return Scalar(json::value_t::string, [&v] { return json(std::string(v)); }); }
     bool binary(json::binary_t&) { return true; }
     bool start_object(std::size_t) { return Start(false); }
     bool start_array(std::size_t) { return Start(true); }
     bool end_object() { return End(); }
     bool end_array() { return End(); }
 
-    bool key(std::string& k) {
+    bool key(std::string_view k) {
         Frame& f = frames_[depth_ - 1];
-        f.key = k;
         if (!AddKey(f, k)) throw JsonError{Path(), "the key " + Quoted(k) + " is given twice", false};
         if (depth_ == 1) {
-            outline.keys.push_back({k, reader_.Offset(), json::value_t::null, json()});
+            outline.keys.push_back({std::string(k), reader_.Offset(), json::value_t::null, json()});
             awaitingTopValue_ = true;
         }
         return true;
@@ -365,10 +362,17 @@ private:
     struct Frame {
         bool array = false;
         long index = -1;
-        std::string key;
-        // The keys so far; a set once an object has more than a few.
-        std::vector<std::string> keys;
+        // The keys so far, one after the other (the last is the one being
+        // read); a set of them too once an object has more than a few.
+        std::string names;
+        std::vector<size_t> ends;
         std::unordered_set<std::string> many;
+
+        std::string_view Name(size_t i) const {
+            const size_t start = i > 0 ? ends[i - 1] : 0;
+            return std::string_view(names).substr(start, ends[i] - start);
+        }
+        std::string_view Key() const { return ends.empty() ? std::string_view() : Name(ends.size() - 1); }
     };
     static constexpr size_t FewKeys = 16;
 
@@ -377,12 +381,19 @@ private:
     size_t depth_ = 0;
     bool awaitingTopValue_ = false;
 
-    static bool AddKey(Frame& f, const std::string& k) {
-        if (!f.many.empty()) return f.many.insert(k).second;
-        if (std::find(f.keys.begin(), f.keys.end(), k) != f.keys.end()) return false;
-        f.keys.push_back(k);
-        if (f.keys.size() > FewKeys) f.many.insert(f.keys.begin(), f.keys.end());
-        return true;
+    // Whether the key is new to its object; it becomes the one being read.
+    static bool AddKey(Frame& f, std::string_view k) {
+        bool fresh = true;
+        if (!f.many.empty()) {
+            fresh = f.many.emplace(k).second;
+        } else {
+            for (size_t i = 0; i < f.ends.size() && fresh; ++i) fresh = f.Name(i) != k;
+        }
+        f.names += k;
+        f.ends.push_back(f.names.size());
+        if (fresh && f.many.empty() && f.ends.size() > FewKeys)
+            for (size_t i = 0; i < f.ends.size(); ++i) f.many.emplace(f.Name(i));
+        return fresh;
     }
 
     // A value begins: counted in its array, noted when it is the document
@@ -410,8 +421,8 @@ private:
         Frame& f = frames_[depth_++];
         f.array = array;
         f.index = -1;
-        f.key.clear();
-        f.keys.clear();
+        f.names.clear();
+        f.ends.clear();
         if (!f.many.empty()) f.many = {};
         return true;
     }
@@ -428,7 +439,7 @@ private:
             if (f.array)
                 path += "[" + std::to_string(f.index) + "]";
             else
-                path += (path.empty() ? "" : ".") + Shown(f.key);
+                path += (path.empty() ? "" : ".") + Shown(f.Key());
         }
         return path.empty() ? "(top)" : path;
     }
@@ -463,7 +474,7 @@ void JsonTree::Clear() {
     hasKey_ = false;
 }
 
-void JsonTree::SetKey(const std::string& key) {
+void JsonTree::SetKey(std::string_view key) {
     keyAt_ = text_.size();
     keySize_ = key.size();
     hasKey_ = true;
@@ -494,7 +505,7 @@ void JsonTree::Float(double v) {
     Push(j);
 }
 
-void JsonTree::String(const std::string& s) {
+void JsonTree::String(std::string_view s) {
     JsonValue j(json::value_t::string);
     j.at_ = text_.size();
     j.size_ = s.size();
@@ -563,13 +574,13 @@ public:
     bool number_integer(json::number_integer_t v) { return Added([&] { tree_.Integer(v); }); }
     bool number_unsigned(json::number_unsigned_t v) { return Added([&] { tree_.Unsigned(v); }); }
     bool number_float(json::number_float_t v, const std::string&) { return Added([&] { tree_.Float(v); }); }
-    bool string(std::string& v) { return Added([&] { tree_.String(v); }); }
+    bool string(std::string_view v) { return Added([&] { tree_.String(v); }); }
     bool binary(json::binary_t&) { return true; }
     bool start_object(std::size_t) { return Open(json::value_t::object); }
     bool start_array(std::size_t) { return Open(json::value_t::array); }
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
-    bool key(std::string& k) {
+    bool key(std::string_view k) {
         tree_.SetKey(k);
         return true;
     }

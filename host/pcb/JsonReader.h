@@ -170,13 +170,13 @@ public:
 
     // Building, from the parse events.
     void Clear();
-    void SetKey(const std::string& key);
+    void SetKey(std::string_view key);
     void Null() { Push(JsonValue(json::value_t::null)); }
     void Flag(bool v);
     void Integer(int64_t v);
     void Unsigned(uint64_t v);
     void Float(double v);
-    void String(const std::string& s);
+    void String(std::string_view s);
     void Open(json::value_t type);
     void Close();
     // Whether the last value closed or added was the whole tree.
