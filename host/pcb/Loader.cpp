@@ -185,15 +185,9 @@ int ReadCode(const Node& n, std::initializer_list<Named> names, int high, const 
 // The keys of one JSON object; every key must be one the reader knows.
 class Fields {
 public:
-    Fields(const Node& node, const std::vector<const char*>& allowed) : node_(node) {
-        if (!node.value.is_object()) WrongType(node, "an object");
-        const auto unknown = [&](std::string_view key) {
-            return std::none_of(allowed.begin(), allowed.end(),
-                                [&](const char* a) { return !key.empty() && key[0] == a[0] && key == a; });
-        };
-        for (const JsonValue& m : node.value)
-            if (unknown(m.Key())) FailUnknown(unknown);
-    }
+    Fields(const Node& node, std::initializer_list<const char*> allowed) : Fields(node, allowed.begin(), allowed.end()) {}
+    Fields(const Node& node, const std::vector<const char*>& allowed)
+        : Fields(node, allowed.data(), allowed.data() + allowed.size()) {}
     bool Has(const char* key) const { return node_.value.contains(key); }
     Node operator[](const char* key) const { return node_.Key(key); }
     const Node& Self() const { return node_; }
@@ -225,6 +219,23 @@ public:
 
 private:
     Node node_;
+
+    Fields(const Node& node, const char* const* first, const char* const* last) : node_(node) {
+        if (!node.value.is_object()) WrongType(node, "an object");
+        const auto unknown = [&](std::string_view key) {
+            return std::none_of(first, last, [&](const char* a) { return Named(key, a); });
+        };
+        for (const JsonValue& m : node.value)
+            if (unknown(m.Key())) FailUnknown(unknown);
+    }
+
+    // Whether `key` is `name`, without measuring the name first.
+    static bool Named(std::string_view key, const char* name) {
+        size_t i = 0;
+        for (; i < key.size(); ++i)
+            if (name[i] != key[i] || name[i] == '\0') return false;
+        return name[i] == '\0';
+    }
 
     // Of several unknown keys, the first in the order of their bytes is reported.
     template <typename Unknown>

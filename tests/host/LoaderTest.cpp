@@ -26,6 +26,8 @@ const ErrorCase ErrorCases[] = {
     // depend on the order of the text: the first key in byte order.
     {"two unknown keys", R"json({"objects": [{"kind": "track", "zwidth": 10, "widht": 10}]})json",
      ": objects[0].widht: unknown key \"widht\""},
+    {"key that is a known key and a NUL", R"json({"objects": [{"kind": "track", "x1\u0000": 10}]})json",
+     ": objects[0].x1\\u0000: unknown key \"x1\\u0000\""},
     {"two unknown stack layers", R"json({"objects": [{"kind": "pad", "stackMode": 2, "stack": {"Zed": {}, "Alpha": {}}}]})json",
      ": objects[0].stack.Alpha: unknown layer \"Alpha\""},
     {"two via sizes below the hole",
