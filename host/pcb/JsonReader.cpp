@@ -158,7 +158,13 @@ namespace {
 // Strict UTF-8 (Unicode's table of well-formed byte sequences): no overlong
 // form, no surrogate, nothing above U+10FFFF.
 bool WellFormedUtf8(const unsigned char* s, size_t n) {
-    for (size_t i = 0; i < n;) {
+    size_t i = 0;
+    // Most text is ASCII: eight bytes at a time while it is.
+    for (uint64_t word; n - i >= 8; i += 8) {
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (i < n) {
         const unsigned c = s[i];
         if (c < 0x80) {
             ++i;
