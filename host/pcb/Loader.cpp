@@ -196,6 +196,9 @@ public:
     Node Where(const char* key) const { return Has(key) ? (*this)[key] : node_; }
 
     int32_t Length(const char* key, int32_t def) const { return Read(key, def, ReadLength); }
+    double Coordinate(const char* key, double def) const {
+        return Read(key, def, [](const Node& n) { return static_cast<double>(ReadLength(n)); });
+    }
     double Number(const char* key, double def) const { return Read(key, def, ReadNumber); }
     int64_t Integer(const char* key, int64_t def, int64_t low, int64_t high) const {
         return Read(key, def, [&](const Node& n) { return ReadInteger(n, low, high); });
@@ -806,8 +809,7 @@ private:
     }
 
     Point ReadPoint(const Fields& f, const char* xKey, const char* yKey, Point def = {}) {
-        return {f.Has(xKey) ? static_cast<double>(f.Length(xKey, 0)) : def.x,
-                f.Has(yKey) ? static_cast<double>(f.Length(yKey, 0)) : def.y};
+        return {f.Coordinate(xKey, def.x), f.Coordinate(yKey, def.y)};
     }
 
     Object& ReadTrack(const Node& n) {
