@@ -128,8 +128,8 @@ public:
 
     // The members of an object or the elements of an array.
     size_t size() const { return is_object() || is_array() ? size_ : 0; }
-    const JsonValue* begin() const { return children_; }
-    const JsonValue* end() const { return children_ + size(); }
+    const JsonValue* begin() const { return is_object() || is_array() ? children_ : nullptr; }
+    const JsonValue* end() const { return begin() + size(); }
     const JsonValue* Find(std::string_view key) const {
         for (const JsonValue& m : *this)
             if (m.Key() == key) return &m;
@@ -166,7 +166,6 @@ private:
 class JsonTree {
 public:
     const JsonValue& Root() const { return values_.back(); }
-    bool Empty() const { return values_.empty(); }
 
     // Building, from the parse events.
     void Clear();
