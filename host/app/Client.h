@@ -79,6 +79,7 @@ struct TPcbModule {
     HostPcb_SetClient_t SetClient = nullptr;
     HostPcb_GetServerObjects_t GetServerObjects = nullptr;
     HostPcb_Describe_t Describe = nullptr;
+    HostPcb_ListObjects_t ListObjects = nullptr;
 };
 
 class TClient final : public host::IHostClient {
@@ -113,6 +114,7 @@ public:
     // false with the editor's message in `error`.
     bool OpenBoard(const std::string& path, std::string& error);
     pcbapi::THandle Board = 0;
+    HostPcb_ListObjects_t ListObjects() const { return Pcb.ListObjects; }
 
 private:
     TDocument* AddDocument(std::string kind, std::string fileName, std::string serverName);

@@ -28,7 +28,9 @@ const char* const ExitStatus =
     "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
     "description, 3 the export reported false, 4 the export raised an error,\n"
     "5 --check found an error in the target or could not read it, 6 the plug-in\n"
-    "showed an error box (the export failed), 7 nothing was written to the target";
+    "showed an error box (the export failed), 7 nothing was written to the target,\n"
+    "8 the audit found objects left out for no known reason (or could not read\n"
+    "the target)";
 
 // Which commands an option applies to.
 enum TApplies : unsigned {
@@ -45,10 +47,10 @@ enum TApplies : unsigned {
 // to, all bound to these same values.
 struct TValues {
     std::string CreateDir = "no", NegativeCoords = "ok", ViewReport, StatusButton = "close", FileDialog = "cancel";
-    std::string Format, PluginPath, PcbModulePath;
+    std::string Format, PluginPath, PcbModulePath, AuditJson;
     int ParameterBuffer = 4096;
     bool TestMode = false, TraceProgress = false, DescribeAfter = false, Check = false, Verbose = false,
-         Quiet = false;
+         Quiet = false, Audit = false;
 };
 
 void AddOptions(CLI::App& app, unsigned command, TValues& v) {
@@ -100,6 +102,9 @@ void AddOptions(CLI::App& app, unsigned command, TValues& v) {
             ->option_text("TEXT")
             ->group(Dialogs);
         app.add_flag("--check", v.Check, "check the target with orvexcheck and print its findings")->group(Output);
+        app.add_flag("--audit", v.Audit, "print which of the host's objects the file holds and why\nthe others were left out")
+            ->group(Output);
+        app.add_option("--audit-json", v.AuditJson, "write that audit as JSON to FILE")->option_text("FILE")->group(Output);
     }
     app.add_flag("-v,--verbose", v.Verbose, "print every dialog's layout and every host action")->group(Output);
     app.add_flag("-q,--quiet", v.Quiet, "print nothing but errors and what an option asks for")->group(Output);
@@ -223,6 +228,8 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
     if (v.Verbose && v.Quiet) return BadCommandLine("--verbose and --quiet exclude each other", chosenCommand);
     options.Verbosity = v.Verbose ? TVerbosity::Verbose : v.Quiet ? TVerbosity::Quiet : TVerbosity::Normal;
     if (v.Check && options.Command != "export") return BadCommandLine("--check goes with export only", chosenCommand);
+    if ((v.Audit || !v.AuditJson.empty()) && options.Command != "export")
+        return BadCommandLine("--audit and --audit-json go with export only", chosenCommand);
     options.Answers.CreateDirectory = v.CreateDir == "yes";
     ParseNegativeCoordsAnswer(v.NegativeCoords, options.Answers.NegativeCoords);
     ParseStatusAnswer(v.StatusButton, v.ViewReport, options.Answers.Status);
@@ -235,6 +242,8 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
     options.TraceProgress = v.TraceProgress;
     options.DescribeAfter = v.DescribeAfter;
     options.Check = v.Check;
+    options.Audit = v.Audit;
+    options.AuditJson = v.AuditJson;
     options.PluginPath = v.PluginPath;
     options.PcbModulePath = v.PcbModulePath;
     if (options.Format.size() > MaxLengthPrefixed)

@@ -14,7 +14,8 @@ struct TOptions {
     std::string Command, Board, Target, ServerCommand, Parameters, Format, PluginPath, PcbModulePath;
     int32_t ParameterBuffer = 4096;
     bool HasParameters = false, HasFormat = false, TestMode = false, TraceProgress = false, DescribeAfter = false;
-    bool Check = false;
+    bool Check = false, Audit = false;
+    std::string AuditJson;
     TVerbosity Verbosity = TVerbosity::Normal;
     TDialogAnswers Answers;
     TFileDialogAnswer FileDialog;

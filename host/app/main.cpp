@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Audit.h"
 #include "Client.h"
 #include "CommandLine.h"
 #include "Exports.h"
@@ -52,6 +53,7 @@ bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error)
     Bind(module, "HostPcb_SetClient", pcb.SetClient);
     Bind(module, "HostPcb_GetServerObjects", pcb.GetServerObjects);
     Bind(module, "HostPcb_Describe", pcb.Describe);
+    Bind(module, "HostPcb_ListObjects", pcb.ListObjects);
     if (!pcb.OpenDocument) return error = path + " is no PCB editor module", false;
     return true;
 }
@@ -182,7 +184,10 @@ int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
     if (!result) return 3;
     const TFileStamp after = StampOf(target);
     if (!after.Exists || after == before) return NothingWritten(call, toStdout ? "standard output" : target);
-    const int status = options.Check ? CheckTarget(target, call.Out) : 0;
+    int status = options.Check ? CheckTarget(target, call.Out) : 0;
+    if (status == 0 && (options.Audit || !options.AuditJson.empty()))
+        status = RunAudit(call.Client.ListObjects(), call.Client.Board, target, options.Audit, options.AuditJson,
+                          call.Out);
     if (toStdout && !CopyToStdout(target)) return Fail("cannot write to standard output");
     return status;
 }
