@@ -31,17 +31,17 @@ std::string PathOf(const std::string& parent, const std::string& key) {
 struct Node {
     static constexpr size_t NoIndex = static_cast<size_t>(-1);
 
-    const json& value;
+    const JsonValue& value;
     const Node* parent = nullptr;
     std::string_view key;
     size_t index = NoIndex;
 
     Node Key(const char* name) const { return {value.at(name), this, name, NoIndex}; }
-    Node Key(const std::string& name) const { return {value.at(name), this, name, NoIndex}; }
+    Node Key(std::string_view name) const { return {value.at(name), this, name, NoIndex}; }
     Node Key(std::string&&) const = delete;
     Node At(size_t i) const { return {value.at(i), this, {}, i}; }
     // The child under `name`, found already.
-    Node Child(const json& child, const char* name) const { return {child, this, name, NoIndex}; }
+    Node Child(const JsonValue& child, const char* name) const { return {child, this, name, NoIndex}; }
 
     // As a JSON path: "objects[3].pads[0].size".
     std::string Path() const {
@@ -58,7 +58,7 @@ struct Node {
 
 [[noreturn]] void Fail(const Node& n, const std::string& what) { FailAt(n.Path(), what); }
 
-const char* TypeName(const json& j) {
+const char* TypeName(const JsonValue& j) {
     switch (j.type()) {
     case json::value_t::null: return "null";
     case json::value_t::boolean: return "a flag";
@@ -73,7 +73,7 @@ const char* TypeName(const json& j) {
     Fail(n, std::string("expected ") + expected + ", found " + TypeName(n.value));
 }
 
-std::string Quote(const std::string& s) { return Quoted(s); }
+std::string Quote(std::string_view s) { return Quoted(s); }
 
 int32_t MilsToUnits(const Node& n, double mils) {
     double units = std::nearbyint(mils * 10000.0);
@@ -100,9 +100,9 @@ const char* ShortInteger(const char* begin, const char* end, double& v) {
 }
 
 int32_t ReadLength(const Node& n) {
-    if (n.value.is_number()) return MilsToUnits(n, n.value.get<double>());
+    if (n.value.is_number()) return MilsToUnits(n, n.value.Number());
     if (!n.value.is_string()) WrongType(n, "a length (a number of mil, or a string such as \"1.5mm\" or \"0.4in\")");
-    const std::string& s = n.value.get_ref<const std::string&>();
+    const std::string_view s = n.value.String();
     double v = 0;
     const char* begin = s.data();
     const char* end = s.data() + s.size();
@@ -127,33 +127,33 @@ int32_t ReadLength(const Node& n) {
         if (std::fabs(v) > 2147483647.0) Fail(n, "length out of range");
         return static_cast<int32_t>(std::nearbyint(v));
     }
-    Fail(n, "unknown length unit " + Quote(std::string(unit)) + " (use mil, mm, in or u, in lower case)");
+    Fail(n, "unknown length unit " + Quote(unit) + " (use mil, mm, in or u, in lower case)");
 }
 
 double ReadNumber(const Node& n) {
     if (!n.value.is_number()) WrongType(n, "a number");
-    return n.value.get<double>();
+    return n.value.Number();
 }
 
 int64_t ReadInteger(const Node& n, int64_t low, int64_t high) {
     if (!n.value.is_number()) WrongType(n, "an integer");
-    double d = n.value.get<double>();
-    if (d != std::floor(d)) Fail(n, "expected an integer, found " + Shown(n.value.dump()));
+    double d = n.value.Number();
+    if (d != std::floor(d)) Fail(n, "expected an integer, found " + Shown(n.value.NumberText()));
     if (d < static_cast<double>(low) || d > static_cast<double>(high))
-        Fail(n, Shown(n.value.dump()) + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
+        Fail(n, Shown(n.value.NumberText()) + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
     return static_cast<int64_t>(d);
 }
 
 bool ReadFlag(const Node& n) {
     if (!n.value.is_boolean()) WrongType(n, "a flag (true or false)");
-    return n.value.get<bool>();
+    return n.value.Flag();
 }
 
 std::string ReadString(const Node& n, size_t maxLength = 255) {
     if (!n.value.is_string()) WrongType(n, "a string");
-    std::string s = n.value.get<std::string>();
+    const std::string_view s = n.value.String();
     if (s.size() > maxLength) Fail(n, "longer than " + std::to_string(maxLength) + " characters");
-    return s;
+    return std::string(s);
 }
 
 THostLayer ReadLayer(const Node& n) {
@@ -174,7 +174,7 @@ struct Named {
 int ReadCode(const Node& n, std::initializer_list<Named> names, int high, const char* what) {
     if (n.value.is_number()) return static_cast<int>(ReadInteger(n, 0, high));
     if (!n.value.is_string()) WrongType(n, what);
-    std::string s = n.value.get<std::string>();
+    const std::string_view s = n.value.String();
     for (const Named& x : names)
         if (s == x.name) return x.code;
     std::string list;
@@ -185,14 +185,9 @@ int ReadCode(const Node& n, std::initializer_list<Named> names, int high, const 
 // The keys of one JSON object; every key must be one the reader knows.
 class Fields {
 public:
-    Fields(const Node& node, const std::vector<const char*>& allowed) : node_(node) {
-        if (!node.value.is_object()) WrongType(node, "an object");
-        for (auto it = node.value.begin(); it != node.value.end(); ++it) {
-            const std::string& key = it.key();
-            bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key[0] == a[0] && key == a; });
-            if (!known) Fail(node.Key(it.key()), "unknown key " + Quote(it.key()));
-        }
-    }
+    Fields(const Node& node, std::initializer_list<const char*> allowed) : Fields(node, allowed.begin(), allowed.end()) {}
+    Fields(const Node& node, const std::vector<const char*>& allowed)
+        : Fields(node, allowed.data(), allowed.data() + allowed.size()) {}
     bool Has(const char* key) const { return node_.value.contains(key); }
     Node operator[](const char* key) const { return node_.Key(key); }
     const Node& Self() const { return node_; }
@@ -201,6 +196,9 @@ public:
     Node Where(const char* key) const { return Has(key) ? (*this)[key] : node_; }
 
     int32_t Length(const char* key, int32_t def) const { return Read(key, def, ReadLength); }
+    double Coordinate(const char* key, double def) const {
+        return Read(key, def, [](const Node& n) { return static_cast<double>(ReadLength(n)); });
+    }
     double Number(const char* key, double def) const { return Read(key, def, ReadNumber); }
     int64_t Integer(const char* key, int64_t def, int64_t low, int64_t high) const {
         return Read(key, def, [&](const Node& n) { return ReadInteger(n, low, high); });
@@ -225,13 +223,52 @@ public:
 private:
     Node node_;
 
+    Fields(const Node& node, const char* const* first, const char* const* last) : node_(node) {
+        if (!node.value.is_object()) WrongType(node, "an object");
+        const auto unknown = [&](std::string_view key) {
+            return std::none_of(first, last, [&](const char* a) { return Named(key, a); });
+        };
+        for (const JsonValue& m : node.value)
+            if (unknown(m.Key())) FailUnknown(unknown);
+    }
+
+    // Whether `key` is `name`, without measuring the name first.
+    static bool Named(std::string_view key, const char* name) {
+        size_t i = 0;
+        for (; i < key.size(); ++i)
+            if (name[i] != key[i] || name[i] == '\0') return false;
+        return name[i] == '\0';
+    }
+
+    // Of several unknown keys, the first in the order of their bytes is reported.
+    template <typename Unknown>
+    [[noreturn]] void FailUnknown(Unknown unknown) const {
+        std::string_view first;
+        bool found = false;
+        for (const JsonValue& m : node_.value)
+            if (unknown(m.Key()) && (!found || m.Key() < first)) {
+                first = m.Key();
+                found = true;
+            }
+        Fail(node_.Key(first), "unknown key " + Quote(first));
+    }
+
     // The key's value read by `read`, or `def` when the key is not given.
     template <typename T, typename Reader>
     T Read(const char* key, const T& def, Reader read) const {
-        const auto it = node_.value.find(key);
-        return it == node_.value.end() ? def : read(node_.Child(*it, key));
+        const JsonValue* v = node_.value.Find(key);
+        return v ? read(node_.Child(*v, key)) : def;
     }
 };
+
+// An object's members in the order of their keys' bytes, so that of several
+// faults the same one is reported whatever the order of the text.
+std::vector<const JsonValue*> ByKey(const JsonValue& object) {
+    std::vector<const JsonValue*> members;
+    for (const JsonValue& m : object) members.push_back(&m);
+    std::sort(members.begin(), members.end(), [](const JsonValue* a, const JsonValue* b) { return a->Key() < b->Key(); });
+    return members;
+}
 
 const char* const PrimitiveKinds[] = {"track", "arc", "pad", "via", "text", "fill", "region", "componentBody"};
 
@@ -242,7 +279,7 @@ public:
 
     void Load() {
         if (outline_.type != json::value_t::object) {
-            const json found(outline_.type);
+            const JsonValue found(outline_.type);
             WrongType(Node{found, nullptr, {}, Node::NoIndex}, "an object");
         }
         // "$schema" names the description's JSON Schema for editors; the host has no use for it.
@@ -252,7 +289,7 @@ public:
         for (const TopKey& k : outline_.keys)
             if (std::none_of(std::begin(keys), std::end(keys), [&](const char* a) { return k.name == a; }))
                 FailAt(PathOf("", k.name), "unknown key " + Quote(k.name));
-        json value;
+        JsonTree value;
         if (Has("$schema")) ReadString(Value("$schema", value), 4096);
         doc_.isLibrary =
             Has("document") && ReadCode(Value("document", value), {{"board", 0}, {"library", 1}}, 1, "document kind") == 1;
@@ -320,15 +357,28 @@ private:
 
     // A document value read whole, held in `holder`. An array stands in by
     // its type alone: no reader of a whole value takes one.
-    Node Value(const char* key, json& holder) {
+    Node Value(const char* key, JsonTree& holder) {
+        static const JsonValue anArray(json::value_t::array);
         const TopKey& k = *Top(key);
+        if (k.type == json::value_t::array) return Node{anArray, nullptr, key, Node::NoIndex};
         if (k.type == json::value_t::object)
-            holder = ReadValue(reader_, k);
-        else if (k.type == json::value_t::array)
-            holder = json(json::value_t::array);
+            ReadValue(reader_, k, holder);
         else
-            holder = k.scalar;
-        return Node{holder, nullptr, key, Node::NoIndex};
+            ScalarTree(k.scalar, holder);
+        return Node{holder.Root(), nullptr, key, Node::NoIndex};
+    }
+
+    static void ScalarTree(const json& scalar, JsonTree& tree) {
+        tree.Clear();
+        switch (scalar.type()) {
+        case json::value_t::boolean: tree.Flag(scalar.get<bool>()); break;
+        case json::value_t::number_integer: tree.Integer(scalar.get<int64_t>()); break;
+        case json::value_t::number_unsigned: tree.Unsigned(scalar.get<uint64_t>()); break;
+        case json::value_t::number_float: tree.Float(scalar.get<double>()); break;
+        case json::value_t::string: tree.String(scalar.get_ref<const std::string&>()); break;
+        default: tree.Null(); break;
+        }
+        tree.Finish();
     }
 
     // The elements of a document array, read and handed over one by one.
@@ -336,10 +386,10 @@ private:
         const TopKey* k = Top(key);
         if (!k) return;
         if (k->type != json::value_t::array) {
-            const json found(k->type);
+            const JsonValue found(k->type);
             WrongType(Node{found, nullptr, key, Node::NoIndex}, "an array");
         }
-        ReadElements(reader_, *k, [&](json& element, size_t i) {
+        ReadElements(reader_, *k, [&](const JsonValue& element, size_t i) {
             each(Node{element, nullptr, key, i});
         });
     }
@@ -353,7 +403,7 @@ private:
         g.VisibleGrid1 = 50000;
         g.VisibleGrid2 = 1000000;
         if (!Has("grid")) return;
-        json value;
+        JsonTree value;
         Node n = Value("grid", value);
         if (!n.value.is_object()) {
             g.SnapGridX = g.SnapGridY = ReadLength(n);
@@ -759,8 +809,7 @@ private:
     }
 
     Point ReadPoint(const Fields& f, const char* xKey, const char* yKey, Point def = {}) {
-        return {f.Has(xKey) ? static_cast<double>(f.Length(xKey, 0)) : def.x,
-                f.Has(yKey) ? static_cast<double>(f.Length(yKey, 0)) : def.y};
+        return {f.Coordinate(xKey, def.x), f.Coordinate(yKey, def.y)};
     }
 
     Object& ReadTrack(const Node& n) {
@@ -914,10 +963,10 @@ private:
         if (!n.value.is_object()) WrongType(n, "an object of layers");
         d.stack = std::make_unique<std::array<PadShape, LayerTableSize>>();
         FillStack(d);
-        for (auto it = n.value.begin(); it != n.value.end(); ++it) {
-            Node entry = n.Key(it.key());
-            auto layer = LayerFromName(it.key());
-            if (!layer || *layer > LastLayerId || *layer == 0) Fail(entry, "unknown layer " + Quote(it.key()));
+        for (const JsonValue* m : ByKey(n.value)) {
+            Node entry = n.Key(m->Key());
+            auto layer = LayerFromName(m->Key());
+            if (!layer || *layer > LastLayerId || *layer == 0) Fail(entry, "unknown layer " + Quote(m->Key()));
             (*d.stack)[*layer] = ReadPadShape(entry, (*d.stack)[*layer]);
         }
     }
@@ -944,10 +993,10 @@ private:
             if (d.stackMode == 0) Fail(f["sizes"], "a via of stack mode 0 has one size; use stack mode 1 or 2");
             Node sizes = f["sizes"];
             if (!sizes.value.is_object()) WrongType(sizes, "an object of layers");
-            for (auto it = sizes.value.begin(); it != sizes.value.end(); ++it) {
-                Node entry = sizes.Key(it.key());
-                auto layer = LayerFromName(it.key());
-                if (!layer || *layer < 1 || *layer > 32) Fail(entry, "unknown signal layer " + Quote(it.key()));
+            for (const JsonValue* m : ByKey(sizes.value)) {
+                Node entry = sizes.Key(m->Key());
+                auto layer = LayerFromName(m->Key());
+                if (!layer || *layer < 1 || *layer > 32) Fail(entry, "unknown signal layer " + Quote(m->Key()));
                 d.sizes[*layer] = ReadLength(entry);
                 // 0 stands for the via's own size.
                 if (d.sizes[*layer] != 0 && (d.sizes[*layer] < 0 || d.sizes[*layer] < d.hole))
@@ -1099,12 +1148,12 @@ private:
 
     Object& ReadDrawingPart(const Node& n, THostLayer layer) {
         if (!n.value.is_object()) WrongType(n, "an object");
-        std::string kind = n.value.contains("kind") && n.value.at("kind").is_string() ? n.value.at("kind").get<std::string>() : "";
+        std::string kind = n.value.contains("kind") && n.value.at("kind").is_string() ? std::string(n.value.at("kind").String()) : "";
         if (kind != "track" && kind != "arc" && kind != "text") {
             if (!n.value.contains("kind")) Fail(n, "missing key \"kind\"");
-            const json& k = n.value.at("kind");
+            const JsonValue& k = n.value.at("kind");
             Fail(n.Key("kind"), "a drawing holds tracks, arcs and texts, not " +
-                                    (k.is_string() ? Quote(k.get<std::string>()) : std::string(TypeName(k))));
+                                    (k.is_string() ? Quote(k.String()) : std::string(TypeName(k))));
         }
         Object& o = ReadPrimitive(n, false);
         if (!n.value.contains("layer")) o.layer = layer;
@@ -1201,7 +1250,7 @@ private:
             doc_.contents.back()->footprintName = "PCBCOMPONENT_1";
         }
         if (Has("currentFootprint")) {
-            json value;
+            JsonTree value;
             const Node current = Value("currentFootprint", value);
             std::string name = ReadString(current);
             auto it = std::find_if(doc_.contents.begin(), doc_.contents.end(),

@@ -82,6 +82,13 @@ TEST(LoaderInput, TextsTheFastParserLeavesToTheDetailedOne) {
         {"{\"nets\": [\"\xF4\x90\x80\x80\"]}",
          "board.json:1:13: malformed JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
          "last read: '\"\\xF4\\x90'"},
+        // Past a run of eight ASCII bytes and more.
+        {"{\"nets\": [\"abcdefghij\xC0\xAF\"]}",
+         "board.json:1:22: malformed JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+         "last read: '\"abcdefghij\\xC0'"},
+        {"{\"nets\": [\"abcdefgh\xED\xA0\x80xyz\"]}",
+         "board.json:1:21: malformed JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+         "last read: '\"abcdefgh\\xED\\xA0'"},
         {R"({"splitPlaneMode": 1e400})", "board.json:1:20: number out of range: 1e400"},
         {R"({"nets": ["GND"]} x)",
          "board.json:1:19: malformed JSON: syntax error while parsing value - invalid literal; last read: "

@@ -22,6 +22,17 @@ const ErrorCase ErrorCases[] = {
     {"missing kind", R"json({"objects": [{"x1": 0}]})json", ": objects[0]: missing key \"kind\""},
     {"unknown key of an object", R"json({"objects": [{"kind": "track", "widht": 10}]})json",
      ": objects[0].widht: unknown key \"widht\""},
+    // Of several faults among an object's keys, the one reported does not
+    // depend on the order of the text: the first key in byte order.
+    {"two unknown keys", R"json({"objects": [{"kind": "track", "zwidth": 10, "widht": 10}]})json",
+     ": objects[0].widht: unknown key \"widht\""},
+    {"key that is a known key and a NUL", R"json({"objects": [{"kind": "track", "x1\u0000": 10}]})json",
+     ": objects[0].x1\\u0000: unknown key \"x1\\u0000\""},
+    {"two unknown stack layers", R"json({"objects": [{"kind": "pad", "stackMode": 2, "stack": {"Zed": {}, "Alpha": {}}}]})json",
+     ": objects[0].stack.Alpha: unknown layer \"Alpha\""},
+    {"two via sizes below the hole",
+     R"json({"objects": [{"kind": "via", "size": 50, "hole": 28, "stackMode": 1, "sizes": {"TopLayer": 20, "BottomLayer": 20}}]})json",
+     ": objects[0].sizes.BottomLayer: a via's size on a layer must be 0 (its own size) or at least its hole"},
     {"unknown layer", R"json({"objects": [{"kind": "track"}, {"kind": "arc"}, {"kind": "fill"}, {"kind": "track", "layer": "TopLayr"}]})json",
      ": objects[3].layer: unknown layer \"TopLayr\""},
     {"system layer", R"json({"objects": [{"kind": "track", "layer": "ConnectLayer"}]})json",
