@@ -193,6 +193,7 @@ void TOrvexExporter::AssignLibraryNames() {
     TNameList patternDefs, compDefs;
     for (size_t index = 0; index < LibraryPatterns.size(); ++index) {
         TLibraryPattern& pattern = LibraryPatterns[index];
+        if (common::HasControlCharacters(pattern.Name)) report::LogControlCharacters("Footprint " + pattern.Name);
         pattern.PatternBaseName = common::UpperCase(common::ShortPatternName(pattern.Name, DefinedNameLimit));
         pattern.CompDefBaseName = common::UpperCase(common::ShortName(pattern.Name, DefinedNameLimit));
         pattern.PatternDefName =
