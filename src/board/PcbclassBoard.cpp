@@ -121,8 +121,10 @@ TLayerObject* TPcbBoard::FirstLayerInStack() const {
 std::vector<const TLayerObject*> TPcbBoard::LayerStack(std::vector<TLayerBeyond>* beyond) const {
     std::vector<const TLayerObject*> stack;
     const TLayerObject* first = FirstLayerInStack();
+    pcbapi::THostLayer layer = first ? HostLayerFromId(first->LayerId()) : 0;
+    // A layer met again would start a circle: the walk ends there.
     std::set<pcbapi::THostLayer> visited;
-    for (pcbapi::THostLayer layer = first ? HostLayerFromId(first->LayerId()) : 0; layer != 0 && visited.insert(layer).second;) {
+    while (layer != 0 && visited.insert(layer).second) {
         if (layer >= 1 && layer <= MaxLayerId) {
             const TLayerObject* object = LayerObject(static_cast<TLayerId>(layer));
             stack.push_back(object);

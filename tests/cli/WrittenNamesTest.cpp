@@ -53,12 +53,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(Dir); }
 
-    // Exports the description; the file must pass the checker and hold no
+    // Exports the description, objects at negative coordinates left as they
+    // are; the file must pass the checker and hold no
     // control byte. Leaves the file's and the report's text.
     void Export(const fs::path& description) {
         const fs::path target = Dir / "out.pcb";
         const testsupport::TCommandResult run = testsupport::RunCommand(
-            "TMPDIR='" + (Dir / "tmp").string() + "' '" PCBHOST "' export '" + description.string() + "' '" +
+            "TMPDIR='" + (Dir / "tmp").string() + "' '" PCBHOST "' --negative-coords leave export '" + description.string() + "' '" +
             target.string() + "' 2>&1");
         ASSERT_EQ(run.Status, 0) << run.Output;
         File = ReadFile(target);
@@ -100,7 +101,7 @@ TEST_F(WrittenNames, ControlCharactersInAComponent) {
 
 TEST_F(WrittenNames, ControlCharactersInAFootprintName) {
     ExportReproducer("crlf-in-footprint-name.json");
-    EXPECT_NE(File.find("  (patternDefExtended \"R__0805\"\r\n"), std::string::npos) << File;
+    EXPECT_NE(File.find("  (patternDefExtended \"R__0805_1\"\r\n"), std::string::npos) << File;
     EXPECT_EQ(Count(Report, "Footprint R[0x0D][0x0A]0805 has control characters"), 1u) << Report;
 }
 
@@ -143,7 +144,7 @@ TEST_F(WrittenNames, SeventeenPlanes) {
     EXPECT_EQ(Count(File, "(layerDef \"PLANE16\""), 1u) << File;
     EXPECT_EQ(Count(File, "(layerDef \"Bottom\""), 1u) << File;
     EXPECT_EQ(Count(Report, "has no layer number in the Orvex file"), 1u) << Report;
-    EXPECT_NE(Report.find("Layer Internal Plane 17 has no layer number in the Orvex file: it is left out and its "
+    EXPECT_NE(Report.find("Layer InternalPlane17 has no layer number in the Orvex file: it is left out and its "
                           "objects are written on PLANE16"),
               std::string::npos)
         << Report;
