@@ -38,9 +38,10 @@ std::string VisibleText(std::string_view text);
 // unique are unique as written, since escaping keeps distinct texts distinct.
 std::string EscapeText(std::string_view text);
 
-// A name shortened to `limit` characters for the output file: spaces, '/', ':',
-// '\' and control characters become '_'; a longer name keeps its first limit - 2 characters and
-// ends in a two-digit check value of the original name.
+// A name shortened to `limit` characters for the output file: spaces, '/',
+// ':', '\' and control characters become '_'; a longer name keeps its first
+// limit - 2 characters and ends in a two-digit check value of the original
+// name.
 std::string ShortName(std::string_view name, size_t limit);
 
 // As ShortName, but only backslashes and control characters are replaced.

@@ -70,8 +70,12 @@ int32_t TCommandLauncher::LaunchCommand(const char* name, char* parameters, int3
     // command in a script): it fails and says so rather than doing nothing.
     const TCommand* command = name ? Table.Find(name) : nullptr;
     if (!command) {
-        ShowErrorBox("Unknown command " + common::PrintableText(name ? name : "") + " - this server's commands are " +
-                     CommandNames());
+        try {
+            ShowErrorBox("Unknown command " + common::PrintableText(name ? name : "") +
+                         " - this server's commands are " + CommandNames());
+        } catch (...) {
+            // The status code says it all the same.
+        }
         return host::StatusInvalidArgument;
     }
     int32_t status = host::StatusOk;
