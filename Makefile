@@ -14,7 +14,7 @@ JOBS       ?= 2
 CMAKE_ARGS ?=
 
 DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
-                   libtinyxml2-dev librsvg2-bin
+                   libtinyxml2-dev librsvg2-bin python3 python3-jsonschema
 # Only `make fuzz` needs clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS := loader parameters export

@@ -120,16 +120,16 @@ PlacementChange::PlacementChange(const Placement& from, const Placement& to) : f
 
 Point PlacementChange::Apply(Point p) const {
     Point local = Rotate({p.x - from_.position.x, p.y - from_.position.y}, {0, 0}, -from_.rotation);
-    if (from_.bottom) local.x = -local.x;
-    if (to_.bottom) local.x = -local.x;
+    if (from_.bottom) local.y = -local.y;
+    if (to_.bottom) local.y = -local.y;
     Point placed = Rotate(local, {0, 0}, to_.rotation);
     return {placed.x + to_.position.x, placed.y + to_.position.y};
 }
 
 double PlacementChange::ApplyDirection(double degrees) const {
     double local = degrees - from_.rotation;
-    if (from_.bottom) local = 180 - local;
-    if (to_.bottom) local = 180 - local;
+    if (from_.bottom) local = -local;
+    if (to_.bottom) local = -local;
     return NormalizeAngle(local + to_.rotation);
 }
 

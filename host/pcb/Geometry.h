@@ -50,7 +50,9 @@ private:
 Box ArcBox(Point centre, double radius, double start, double end, double width);
 
 // Where a component places its primitives: primitive = position + R(rotation) ·
-// M(side) · footprint point, with M mirroring x on the bottom side.
+// M(side) · footprint point, with M mirroring top to bottom (y -> -y) on the
+// bottom side: the footprint turned over about its x axis, then turned
+// counter-clockwise by the rotation. Directions are mirrored alike (d -> -d).
 struct Placement {
     Point position;
     double rotation = 0;

@@ -63,7 +63,7 @@ int32_t MilsToUnits(const Node& n, double mils) {
 
 int32_t ReadLength(const Node& n) {
     if (n.value.is_number()) return MilsToUnits(n, n.value.get<double>());
-    if (!n.value.is_string()) WrongType(n, "a length (a number of mil, or a string such as \"1.5mm\")");
+    if (!n.value.is_string()) WrongType(n, "a length (a number of mil, or a string such as \"1.5mm\" or \"0.4in\")");
     const std::string s = n.value.get<std::string>();
     double v = 0;
     const char* begin = s.data();
@@ -74,13 +74,16 @@ int32_t ReadLength(const Node& n) {
     // The number must be written in digits: "nan" and "inf" are no lengths.
     if (ec != std::errc() || rest == begin || !std::isfinite(v))
         Fail(n, Quote(s) + " is no length (use a number of mil, or \"1.5mm\", \"20mil\")");
+    // Units are words of the description, and like its other words they are
+    // written in lower case: "MM" is refused, not guessed at.
     if (unit == "mil" || unit.empty()) return MilsToUnits(n, v);
     if (unit == "mm") return MilsToUnits(n, v / 0.0254);
+    if (unit == "in") return MilsToUnits(n, v * 1000.0);
     if (unit == "u") {
         if (std::fabs(v) > 2147483647.0) Fail(n, "length out of range");
         return static_cast<int32_t>(std::nearbyint(v));
     }
-    Fail(n, "unknown length unit " + Quote(unit) + " (use mil, mm or u)");
+    Fail(n, "unknown length unit " + Quote(unit) + " (use mil, mm, in or u, in lower case)");
 }
 
 double ReadNumber(const Node& n) {
@@ -190,13 +193,15 @@ public:
             const json found(outline_.type);
             WrongType(Node{found, ""}, "an object");
         }
-        static const char* const keys[] = {"document", "fileName", "unit", "currentLayer", "grid", "layers",
+        // "$schema" names the description's JSON Schema for editors; the host has no use for it.
+        static const char* const keys[] = {"$schema", "document", "fileName", "unit", "currentLayer", "grid", "layers",
                                            "externalDielectrics", "layerPairs", "splitPlaneMode", "nets", "classes",
                                            "rules", "components", "objects", "footprints", "currentFootprint"};
         for (const TopKey& k : outline_.keys)
             if (std::none_of(std::begin(keys), std::end(keys), [&](const char* a) { return k.name == a; }))
                 FailAt(PathOf("", k.name), "unknown key " + Quote(k.name));
         json value;
+        if (Has("$schema")) ReadString(Value("$schema", value), 4096);
         doc_.isLibrary =
             Has("document") && ReadCode(Value("document", value), {{"board", 0}, {"library", 1}}, 1, "document kind") == 1;
         if (Has("fileName")) doc_.fileName = ReadString(Value("fileName", value));

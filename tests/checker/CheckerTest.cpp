@@ -34,22 +34,23 @@ TEST(Checker, WellFormedFilesPass) {
     EXPECT_FALSE(library.PcbDesign);
     EXPECT_EQ(orvexcheck::Report("lib.pcb", library),
               "lib.pcb: library only: 3 pad styles, 1 via style, 2 text styles, 1 pattern, 1 component definition; "
-              "0 errors, 0 warnings\n");
+              "0 errors, 0 warnings, 0 notes\n");
 
     const std::string design = Crlf(checkertest::DesignFile());
     const orvexcheck::TResult result = orvexcheck::CheckText(design);
     EXPECT_EQ(result.Errors, 0u) << Findings(result);
     EXPECT_TRUE(result.PcbDesign);
-    // A pattern's layer contents for a layer outside the layer list, and a
-    // class-to-class rule naming the class "A_B" as the rules do, "A B".
+    // A pattern's layer contents for a layer outside the layer list (valid,
+    // a note), and a class-to-class rule naming the class "A_B" as the rules
+    // do, "A B".
     EXPECT_EQ(orvexcheck::Report("board.pcb", result),
               "board.pcb:" + std::to_string(LineOf(design, "(layerNumRef 0)")) +
-                  ":22: warning: layer number 0 has no layerDef\n"
+                  ":22: note: layer number 0 has no layerDef (0 marks a layer outside the file's layer list)\n"
                   "board.pcb:" + std::to_string(LineOf(design, "(classNameRef \"A B\")")) +
                   ":5: warning: classNameRef \"A B\" names a net class by its full name; the netClass record writes "
                   "it as \"A_B\"\n"
                   "board.pcb: PCB design: 3 pad styles, 1 via style, 2 text styles, 1 pattern, 1 component "
-                  "definition, 2 component instances, 2 nets, 2 net classes, 5 layers; 0 errors, 2 warnings\n");
+                  "definition, 2 component instances, 2 nets, 2 net classes, 5 layers; 0 errors, 1 warning, 1 note\n");
 }
 
 // The file with the block from `from` up to `to` moved before `before`.
@@ -134,7 +135,7 @@ TEST(Checker, BrokenFilesAreReportedAtTheirLine) {
         ASSERT_NE(c.Text, good) << c.What;
         const orvexcheck::TResult result = orvexcheck::CheckText(c.Text);
         const size_t expected = c.Severity == TSeverity::Error ? result.Errors : result.Warnings;
-        EXPECT_EQ(expected, c.Severity == TSeverity::Error ? 1u : 3u) << c.What << "\n" << Findings(result);
+        EXPECT_EQ(expected, c.Severity == TSeverity::Error ? 1u : 2u) << c.What << "\n" << Findings(result);
         const auto found = std::find_if(result.Findings.begin(), result.Findings.end(), [&](const auto& finding) {
             return finding.Severity == c.Severity && finding.Message.find(c.Message) != std::string::npos;
         });
@@ -149,7 +150,7 @@ TEST(Checker, UnbalancedFileIsNotCheckedFurther) {
     EXPECT_EQ(result.Errors, 1u) << Findings(result);
     EXPECT_FALSE(result.Balanced);
     const std::string report = Findings(result);
-    EXPECT_NE(report.find("f: not checked further (unbalanced parentheses); 1 error, 0 warnings\n"), std::string::npos)
+    EXPECT_NE(report.find("f: not checked further (unbalanced parentheses); 1 error, 0 warnings, 0 notes\n"), std::string::npos)
         << report;
 }
 

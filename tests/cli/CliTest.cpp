@@ -319,8 +319,8 @@ TEST_F(Pcbhost, EveryExampleDescribesCleanly) {
     }
 }
 
-// Every bundled example exports into a file that the checker passes, seen
-// through pcbhost's own --check.
+// Every bundled example exports into a file that the checker passes without
+// a warning (valid constructs are notes), seen through pcbhost's own --check.
 TEST_F(Pcbhost, EveryExampleExportsIntoACleanFile) {
     for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
         if (entry.path().extension() != ".json") continue;
@@ -328,7 +328,8 @@ TEST_F(Pcbhost, EveryExampleExportsIntoACleanFile) {
         const TRun run = Run("--check export " + Q(entry.path()) + " " + Q(target));
         EXPECT_EQ(run.Status, 0) << entry.path() << run.Output;
         EXPECT_NE(run.Output.find(target.string() + ": "), std::string::npos) << run.Output;
-        EXPECT_NE(run.Output.find("; 0 errors"), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find("; 0 errors, 0 warnings"), std::string::npos) << run.Output;
+        EXPECT_EQ(run.Output.find(": warning: "), std::string::npos) << run.Output;
     }
 }
 

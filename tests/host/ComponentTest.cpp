@@ -128,9 +128,10 @@ TEST(Component, FlipMirrorsAndChangesSides) {
     pcbapi::TPadRecord smd, thru;
     PcbApi_QueryPad(1, pads[0], &smd);
     PcbApi_QueryPad(1, pads[1], &thru);
-    EXPECT_EQ(smd.Common.X, 1500000);  // mirrored in x
-    EXPECT_EQ(smd.Common.Y, 750000);
+    EXPECT_EQ(smd.Common.X, -1500000);  // mirrored top to bottom
+    EXPECT_EQ(smd.Common.Y, -750000);
     EXPECT_EQ(smd.Common.Layer, 32);
+    EXPECT_EQ(smd.Rotation, 0);  // -0: a pad's direction mirrors top to bottom too
     EXPECT_EQ(thru.Common.Layer, 74);
     EXPECT_EQ(thru.TopXSize, 500000);  // the stack's top and bottom exchange
     EXPECT_EQ(thru.BotXSize, 700000);
@@ -139,6 +140,12 @@ TEST(Component, FlipMirrorsAndChangesSides) {
     pcbapi::TTrackRecord t;
     PcbApi_QueryTrack(1, track, &t);
     EXPECT_EQ(t.Common.Layer, 34);  // bottom overlay
+    EXPECT_EQ(t.Common.Y, -1000000);
+    // Directions mirror alike: the arc from 10 to 100 degrees runs from -100 to -10.
+    pcbapi::TArcRecord a;
+    PcbApi_QueryArc(1, Walk(u1, KindArc, 0).at(0), &a);
+    EXPECT_EQ(a.StartAngle, 260);
+    EXPECT_EQ(a.EndAngle, 350);
     std::map<int32_t, int> layers;
     for (THandle h : Walk(u1, 0, 0)) {
         pcbapi::TPrimitiveRecord p;
@@ -157,6 +164,21 @@ TEST(Component, FlipMirrorsAndChangesSides) {
     pcbapi::TTextRecord tx;
     PcbApi_QueryText(1, text, &tx);
     EXPECT_EQ(tx.Mirrored, 1);
+}
+
+// A component moved to the bottom side through the interface lands where the
+// loader places one described there, at any rotation.
+TEST(Component, TurnedOverLikeOneLoadedOnTheBottom) {
+    const std::string top = "\"rotation\": 30,";
+    for (double rotation : {0.0, 90.0, 180.0, 270.0, 45.0}) {
+        std::string described = Board;
+        described.replace(described.find(top), top.size(),
+                          "\"rotation\": " + std::to_string(rotation) + ", \"side\": \"bottom\",");
+        const Snapshot loaded = Take(ComponentByDesignator(Open(described), "U1"));
+        THandle u1 = ComponentByDesignator(Open(Board), "U1");
+        Place(u1, 10000000, 20000000, rotation, 32, 2);
+        EXPECT_EQ(Take(u1), loaded) << rotation;
+    }
 }
 
 TEST(Component, ModeZeroWritesOnlyTheComponent) {

@@ -40,8 +40,16 @@ const ErrorCase ErrorCases[] = {
      ": objects[0].shape: 12 is out of range (0 to 9)"},
     {"unknown pad shape", R"json({"objects": [{"kind": "pad", "shape": "oval"}]})json",
      ": objects[0].shape: unknown pad shape \"oval\""},
-    {"length with an unknown unit", R"json({"objects": [{"kind": "track", "width": "10in"}]})json",
-     ": objects[0].width: unknown length unit \"in\" (use mil, mm or u)"},
+    {"length with an unknown unit", R"json({"objects": [{"kind": "track", "width": "10cm"}]})json",
+     ": objects[0].width: unknown length unit \"cm\" (use mil, mm, in or u, in lower case)"},
+    {"length unit in upper case", R"json({"objects": [{"kind": "track", "width": "0.2MM"}]})json",
+     ": objects[0].width: unknown length unit \"MM\" (use mil, mm, in or u, in lower case)"},
+    {"length unit word in mixed case", R"json({"objects": [{"kind": "track", "x1": "0.4In"}]})json",
+     ": objects[0].x1: unknown length unit \"In\" (use mil, mm, in or u, in lower case)"},
+    {"inch length beyond the range", R"json({"objects": [{"kind": "track", "x1": "214.75in"}]})json",
+     ": objects[0].x1: length out of range"},
+    {"schema that is no string", R"json({"$schema": 3})json", ": $schema: expected a string, found a number"},
+    {"document unit in upper case", R"json({"unit": "MM"})json", ": unit: unknown unit \"MM\" (one of mil, mm, or 0 to 1)"},
     {"length out of range", R"json({"objects": [{"kind": "track", "x1": 1e9}]})json", ": objects[0].x1: length out of range"},
     {"rule scope that does not parse", R"json({"rules": [{"kind": "clearance", "scope1": "InNet('GND' Or All"}]})json",
      ": rules[0].scope1: scope does not parse: missing \")\" at character 13"},
@@ -171,14 +179,23 @@ TEST(Loader, LengthForms) {
         {"kind": "track", "width": 10},
         {"kind": "track", "width": "0.254mm"},
         {"kind": "track", "width": "12.5mil"},
-        {"kind": "track", "width": "1234u"}]})json");
+        {"kind": "track", "width": "1234u"},
+        {"kind": "track", "width": "0.4in"},
+        {"kind": "track", "width": "0.0005in"},
+        {"kind": "track", "width": "1e-3in"}]})json");
     std::vector<int32_t> widths;
     for (THandle h : Walk(board, KindTrack, 0)) {
         pcbapi::TTrackRecord t;
         ASSERT_EQ(PcbApi_QueryTrack(1, h, &t), 0);
         widths.push_back(t.Width);
     }
-    EXPECT_EQ(widths, (std::vector<int32_t>{100000, 100000, 125000, 1234}));
+    EXPECT_EQ(widths, (std::vector<int32_t>{100000, 100000, 125000, 1234, 4000000, 5000, 10000}));
+}
+
+// An editor's "$schema" key is accepted and ignored.
+TEST(Loader, SchemaKeyIsIgnored) {
+    const THandle board = Open(R"json({"$schema": "../docs/board.schema.json", "nets": ["GND"]})json");
+    EXPECT_NE(board, 0u);
 }
 
 TEST(Loader, SmallBoardGetsDefaults) {
@@ -245,7 +262,7 @@ TEST(Loader, DemoHoldsWhatItSays) {
     pcbapi::TComponentRecord c;
     PcbApi_QueryComponent(1, u1, &c);
     EXPECT_EQ(c.Common.Layer, 32);
-    EXPECT_EQ(c.Rotation, 90);
+    EXPECT_EQ(c.Rotation, 270);
     EXPECT_EQ(c.Pattern.Str(), "SO8");
     bool blind = false;
     for (THandle v : Walk(board, KindVia, 0)) {

@@ -299,6 +299,31 @@ orvexsvg::TPicture DrawText(const std::string& text, const char* name = "small.p
     return orvexsvg::Draw(document, name);
 }
 
+// The <text> elements of a group whose string is the text.
+std::vector<const tinyxml2::XMLElement*> TextsSaying(const TSvg& svg, const std::string& group, const std::string& text) {
+    std::vector<const tinyxml2::XMLElement*> found;
+    for (const tinyxml2::XMLElement* e : svg.Elements(group, nullptr))
+        if (std::string(e->Name()) == "text" && e->GetText() && e->GetText() == text) found.push_back(e);
+    return found;
+}
+
+// The board corners of a text's extent: its box in the text's own frame
+// (textLength long, glyphs 0.7 of the font size high above the baseline)
+// through its position and matrix, y negated back.
+std::vector<TXy> TextCorners(const tinyxml2::XMLElement* text) {
+    std::vector<double> m = {1, 0, 0, 1, 0, 0};
+    if (const char* transform = text->Attribute("transform")) {
+        const std::string t = transform;
+        m = Numbers(t.substr(t.find('(') + 1, t.find(')') - t.find('(') - 1).c_str());
+    }
+    const double x = text->DoubleAttribute("x"), y = text->DoubleAttribute("y");
+    const double w = text->DoubleAttribute("textLength"), h = text->DoubleAttribute("font-size") * 0.7;
+    std::vector<TXy> corners;
+    for (const TXy local : {TXy{x, y}, TXy{x + w, y}, TXy{x, y - h}, TXy{x + w, y - h}})
+        corners.push_back({m[0] * local.X + m[2] * local.Y + m[4], -(m[1] * local.X + m[3] * local.Y + m[5])});
+    return corners;
+}
+
 TEST(Picture, LayersAreNamedGroupsInPaintOrder) {
     const orvexsvg::TPicture picture = DrawText(Crlf(Design));
     const TSvg svg(picture.Svg);
@@ -359,13 +384,15 @@ TEST(Picture, ShapesLandWhereTheFilePutsThem) {
     EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer1", "pad", {3000, 1100}),
                            {{2985, 1070}, {3015, 1070}, {3015, 1130}, {2985, 1130}}));
 
-    // Flipped, as the part that the design had on the bottom side, mirrored
-    // (x -> -x) and then turned by 90 degrees: pad 1 below the reference
-    // point and on the bottom copper; the silkscreen on the bottom silkscreen.
-    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer2", "pad", {4000, 900}),
-                           {{3985, 870}, {4015, 870}, {4015, 930}, {3985, 930}}));
-    EXPECT_EQ(PolygonAround(svg, "layer1", "pad", {4000, 900}), nullptr);
-    EXPECT_EQ(PolygonAround(svg, "layer2", "pad", {4000, 1100}), nullptr);
+    // Flipped, as the part that the design had on the bottom side: mirrored
+    // (x -> -x) and then turned clockwise by 90 degrees, which maps (x, y) to
+    // (y, x): pad 1 above the reference point and on the bottom copper; the
+    // silkscreen on the bottom silkscreen.
+    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer2", "pad", {4000, 1100}),
+                           {{3985, 1070}, {4015, 1070}, {4015, 1130}, {3985, 1130}}));
+    EXPECT_EQ(PolygonAround(svg, "layer1", "pad", {4000, 1100}), nullptr);
+    EXPECT_EQ(PolygonAround(svg, "layer2", "pad", {4000, 900}), nullptr);
+    EXPECT_NE(CircleAt(svg, "layer2", "pad", {4000, 900}), nullptr);
 
     auto lineFrom = [&](const char* layer, TXy a, TXy b) {
         for (const tinyxml2::XMLElement* e : svg.Elements(layer, "line")) {
@@ -379,7 +406,7 @@ TEST(Picture, ShapesLandWhereTheFilePutsThem) {
     EXPECT_DOUBLE_EQ(lineFrom("layer1", {600, 1050}, {960, 1050})->DoubleAttribute("stroke-width"), 25);
     EXPECT_NE(lineFrom("layer6", {1850, 1050}, {2150, 1050}), nullptr);
     EXPECT_NE(lineFrom("layer6", {2950, 850}, {2950, 1150}), nullptr);
-    EXPECT_NE(lineFrom("layer7", {3950, 1150}, {3950, 850}), nullptr);
+    EXPECT_NE(lineFrom("layer7", {4050, 850}, {4050, 1150}), nullptr);
     EXPECT_EQ(svg.Elements("layer6", "line").size(), 2u);
 
     // Arcs: counter-clockwise on the board is sweep flag 0 in SVG's y-down
@@ -387,7 +414,7 @@ TEST(Picture, ShapesLandWhereTheFilePutsThem) {
     const std::vector<TArc> silk = Arcs(svg, "layer6", "arc");
     EXPECT_TRUE(HasArc(silk, {2050, 1000}, {2000, 1050}, 50, 0));
     EXPECT_TRUE(HasArc(silk, {3000, 1050}, {2950, 1000}, 50, 0));
-    EXPECT_TRUE(HasArc(Arcs(svg, "layer7", "arc"), {4000, 950}, {3950, 1000}, 50, 1));
+    EXPECT_TRUE(HasArc(Arcs(svg, "layer7", "arc"), {4000, 1050}, {4050, 1000}, 50, 1));
     EXPECT_TRUE(HasArc(Arcs(svg, "layer1", "arc"), {1000, 1400}, {1000, 1600}, 100, 0));
 
     // The pour's outline, the room and the dimension's graphics.
@@ -400,24 +427,82 @@ TEST(Picture, ShapesLandWhereTheFilePutsThem) {
     EXPECT_STREQ(room->Attribute("fill"), "url(#hatch3)");
     EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer3", "dimension", {120, 2000}),
                            {{100, 2000}, {130, 2010}, {130, 1990}}));
-    EXPECT_TRUE(HasCorners(PolygonAround(svg, "layer3", "dimension", {350, 2060}),
-                           {{250, 2030}, {450, 2030}, {450, 2090}, {250, 2090}}));
 }
 
-TEST(Picture, TextsAreBoxesOfTheirSize) {
-    const TSvg svg(DrawText(Crlf(Design)).Svg);
+TEST(Picture, TextsAreReadableStrings) {
+    const std::string svgText = DrawText(Crlf(Design)).Svg;
+    const TSvg svg(svgText);
     ASSERT_TRUE(svg.Parsed);
     // The instance's designator and value, 60 mil glyphs (3/4 of the font
     // height), 40 mil per character; the definition's own RefDes is not drawn.
-    const tinyxml2::XMLElement* designator = PolygonAround(svg, "layer6", "attr", {1860, 1110});
-    EXPECT_TRUE(HasCorners(designator, {{1850, 1100}, {1930, 1100}, {1930, 1160}, {1850, 1160}}));
-    ASSERT_NE(designator, nullptr);
-    EXPECT_STREQ(designator->FirstChildElement("title")->GetText(), "U1");
-    EXPECT_DOUBLE_EQ(designator->DoubleAttribute("stroke-width"), 10);
-    const tinyxml2::XMLElement* value = PolygonAround(svg, "layer6", "attr", {1860, 910});
-    ASSERT_NE(value, nullptr);
-    EXPECT_STREQ(value->FirstChildElement("title")->GetText(), "LM358");
+    const std::vector<const tinyxml2::XMLElement*> designator = TextsSaying(svg, "layer6", "U1");
+    ASSERT_EQ(designator.size(), 1u) << svgText;
+    EXPECT_STREQ(designator[0]->Attribute("class"), "attr");
+    EXPECT_DOUBLE_EQ(designator[0]->DoubleAttribute("x"), 1850);
+    EXPECT_DOUBLE_EQ(designator[0]->DoubleAttribute("y"), -1100);
+    EXPECT_DOUBLE_EQ(designator[0]->DoubleAttribute("textLength"), 80);
+    EXPECT_NEAR(designator[0]->DoubleAttribute("font-size"), 60 / 0.7, 1e-3);
+    EXPECT_EQ(designator[0]->Attribute("transform"), nullptr);
+    EXPECT_EQ(TextsSaying(svg, "layer6", "LM358").size(), 1u);
     EXPECT_EQ(svg.Elements("layer6", "attr").size(), 2u);
+    // Searching the picture for a designator finds it.
+    EXPECT_NE(svgText.find(">U1</text>"), std::string::npos);
+    // A dimension's text centred on its point: 6 characters of 60 mil glyphs.
+    const std::vector<const tinyxml2::XMLElement*> value = TextsSaying(svg, "layer3", "500mil");
+    ASSERT_EQ(value.size(), 1u);
+    EXPECT_DOUBLE_EQ(value[0]->DoubleAttribute("x"), 350 - 120);
+    EXPECT_DOUBLE_EQ(value[0]->DoubleAttribute("y"), -(2060 - 30));
+}
+
+// A turned and flipped text keeps its frame: its x axis along the rotation,
+// its glyphs hanging below the baseline, placed by one matrix.
+TEST(Picture, TextsTurnAndMirror) {
+    const std::string design = Replace(Crlf(Design), "  (layerContents (layerNumRef 1)\r\n",
+                                       "  (layerContents (layerNumRef 1)\r\n    (text (pt 500mil 700mil) \"R2\" "
+                                       "(textStyleRef \"T\") (rotation 90.0) (isFlipped True) )\r\n");
+    const orvexsvg::TPicture picture = DrawText(design);
+    const TSvg svg(picture.Svg);
+    ASSERT_TRUE(svg.Parsed);
+    const std::vector<const tinyxml2::XMLElement*> text = TextsSaying(svg, "layer1", "R2");
+    ASSERT_EQ(text.size(), 1u) << picture.Svg;
+    ASSERT_NE(text[0]->Attribute("transform"), nullptr);
+    // Text frame (u, v), v down: the board point (500 - v, 700 + u) after the
+    // turn and the flip, written with y negated.
+    const std::string transform = text[0]->Attribute("transform");
+    ASSERT_EQ(transform.rfind("matrix(", 0), 0u) << transform;
+    EXPECT_EQ(Numbers(transform.substr(7, transform.find(')') - 7).c_str()),
+              (std::vector<double>{0, -1, -1, 0, 500, -700}));
+    EXPECT_DOUBLE_EQ(text[0]->DoubleAttribute("x"), 0);
+    EXPECT_DOUBLE_EQ(text[0]->DoubleAttribute("y"), 0);
+}
+
+// A flipped pattern's attribute is placed as the pattern is: its box mirrored
+// (x -> -x) about its point, then turned clockwise by its angle.
+TEST(Picture, FlippedAttributesAreMirroredAndTurnedClockwise) {
+    const struct {
+        const char* Rotation;
+        std::vector<TXy> Corners;
+    } cases[] = {
+        {"", {{3970, 900}, {4050, 900}, {4050, 960}, {3970, 960}}},
+        {"(rotation 90.0) ", {{4050, 900}, {4050, 980}, {4110, 980}, {4110, 900}}},
+        {"(rotation 180.0) ", {{4050, 840}, {4130, 840}, {4130, 900}, {4050, 900}}},
+    };
+    const std::string graphics = "(refDesRef \"U3\") (pt 4000mil 1000mil) (rotation 90.0)(isFlipped True)"
+                                 "(patternGraphicsNameRef \"Primary\")\n      (patternGraphicsRef\n"
+                                 "        (patternGraphicsNameRef \"Primary\")\n";
+    for (const auto& c : cases) {
+        const std::string attr = std::string("        (attr \"RefDes\" \"\" (pt 50mil -100mil) ") + c.Rotation +
+                                 "(isFlipped True) (isVisible True) (textStyleRef \"T\") )\n";
+        const TSvg svg(DrawText(Crlf(Replace(Design, graphics, graphics + attr))).Svg);
+        ASSERT_TRUE(svg.Parsed);
+        const std::vector<const tinyxml2::XMLElement*> designator = TextsSaying(svg, "layer7", "U3");
+        ASSERT_EQ(designator.size(), 1u) << c.Rotation;
+        const std::vector<TXy> corners = TextCorners(designator[0]);
+        for (const TXy& expected : c.Corners)
+            EXPECT_TRUE(std::any_of(corners.begin(), corners.end(),
+                                    [&](TXy p) { return Near(p.X, expected.X) && Near(p.Y, expected.Y); }))
+                << c.Rotation << ": no corner (" << expected.X << ", " << expected.Y << ")";
+    }
 }
 
 TEST(Picture, UnresolvedReferencesAreMarked) {
@@ -435,17 +520,72 @@ TEST(Picture, UnresolvedReferencesAreMarked) {
                                                 "pattern \"NOPE\" is not defined"}));
 }
 
-TEST(Picture, LegendNamesTheFileItsUnitCountsAndLayers) {
-    const TSvg svg(DrawText(Crlf(Design), "boards/a&b.pcb").Svg);
-    ASSERT_TRUE(svg.Parsed);
+// The legend's lines, one per <text>.
+std::string LegendOf(const TSvg& svg) {
     std::string legend;
     for (const tinyxml2::XMLElement* text : svg.Elements("legend", nullptr))
         if (text->GetText()) legend += std::string(text->GetText()) + "\n";
+    return legend;
+}
+
+TEST(Picture, LegendNamesTheFileItsUnitCountsAndLayers) {
+    const TSvg svg(DrawText(Crlf(Design), "boards/a&b.pcb").Svg);
+    ASSERT_TRUE(svg.Parsed);
+    const std::string legend = LegendOf(svg);
     for (const char* expected :
-         {"boards/a&b.pcb\n", "PCB design, unit Mil, lengths in mil\n", "2 pad styles, 1 via style, 1 text style\n",
+         {"a&b.pcb\n", "PCB design, file unit mil; coordinates in mil\n", "2 pad styles, 1 via style, 1 text style\n",
           "1 pattern, 3 placed patterns\n", "7 pads, 1 via\n", "1 copper pour, 0 planes, 1 dimension, 1 room\n",
           "2 unresolved references\n", "1  TOP\n", "12  INT1\n", "drill holes\n"})
         EXPECT_NE(legend.find(expected), std::string::npos) << expected << " in\n" << legend;
+    const TSvg millimetres(DrawText(Replace(Crlf(Design), "(pt 1000mil 1000mil)", "(pt 25.4mm 25.4mm)")).Svg);
+    EXPECT_NE(LegendOf(millimetres).find("PCB design, file unit mil; coordinates in mil and mm\n"), std::string::npos)
+        << LegendOf(millimetres);
+}
+
+// Beside boards wide, square and tall, the legend starts in the last quarter
+// of the picture's width, and its longest line (at 0.6 of the font size per
+// character) ends within the picture.
+TEST(Picture, LegendTakesAtMostAQuarterOfTheWidth) {
+    for (const char* corner : {"(pt 1800mil 600mil)", "(pt 20000mil 600mil)", "(pt 1800mil 30000mil)"}) {
+        const TSvg svg(DrawText(Replace(Crlf(Design), "(pt 1800mil 600mil)", corner)).Svg);
+        ASSERT_TRUE(svg.Parsed) << corner;
+        const std::vector<double> box = Numbers(svg.Document.RootElement()->Attribute("viewBox"));
+        ASSERT_EQ(box.size(), 4u);
+        const double left = box[0], width = box[2];
+        for (const tinyxml2::XMLElement* e : svg.Elements("legend", nullptr)) {
+            const double x = e->DoubleAttribute("x");
+            EXPECT_GE(x, left + width * 0.75 - width * 1e-6) << corner;  // the numbers have nine digits
+            if (std::string(e->Name()) == "text" && e->GetText()) {
+                EXPECT_LE(x + std::strlen(e->GetText()) * 0.6 * e->DoubleAttribute("font-size"), left + width + 1e-6)
+                    << corner << ": " << e->GetText();
+            }
+        }
+    }
+}
+
+// --layers: only the named layers are drawn, by number or by name in any
+// case; a layer the file does not have draws nothing and says which it has.
+TEST(Picture, OnlyTheChosenLayers) {
+    orvexreader::TDiagnostics diagnostics;
+    const orvexreader::TDocument document = orvexreader::Parse(Crlf(Design), diagnostics);
+    const orvexsvg::TPicture picture = orvexsvg::Draw(document, "small.pcb", {{"1", "top silk", "BOARD"}});
+    const TSvg svg(picture.Svg);
+    ASSERT_TRUE(svg.Parsed) << picture.Error;
+    std::vector<std::string> groups;
+    for (const tinyxml2::XMLElement* g = svg.Document.RootElement()->FirstChildElement("g"); g;
+         g = g->NextSiblingElement("g"))
+        if (std::string(g->Attribute("id")).rfind("layer", 0) == 0) groups.push_back(g->Attribute("id"));
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(groups, (std::vector<std::string>{"layer1", "layer3", "layer6"}));
+    const std::string legend = LegendOf(svg);
+    EXPECT_NE(legend.find("6  Top Silk\n"), std::string::npos) << legend;
+    EXPECT_EQ(legend.find("2  Bottom\n"), std::string::npos) << legend;
+
+    const orvexsvg::TPicture missing = orvexsvg::Draw(document, "small.pcb", {{"1", "Top Slik"}});
+    EXPECT_TRUE(missing.Svg.empty());
+    EXPECT_NE(missing.Error.find("the file has no layer \"Top Slik\"; its layers: 1 TOP, 2 Bottom,"), std::string::npos)
+        << missing.Error;
+    EXPECT_FALSE(orvexsvg::Draw(document, "small.pcb", {{"19"}}).Error.empty());
 }
 
 TEST(Picture, LibraryPatternsAreLaidOutSideBySide) {
@@ -498,8 +638,7 @@ TEST(Picture, BrokenFilesGiveWellFormedPictures) {
         EXPECT_TRUE(svg.Parsed) << c.Name << "\n" << svg.Document.ErrorStr();
     }
     const TSvg escaped(DrawText(cases[9].Text).Svg);
-    EXPECT_STREQ(PolygonAround(escaped, "layer6", "attr", {1860, 910})->FirstChildElement("title")->GetText(),
-                 "<&>\" \xC2\xB5\xC3\xA9\xC3\xAD\xC2\xA0\xC2\x80");
+    EXPECT_EQ(TextsSaying(escaped, "layer6", "<&>\" \xC2\xB5\xC3\xA9\xC3\xAD\xC2\xA0\xC2\x80").size(), 1u);
 }
 
 TEST(Picture, MillimetreLengthsAndBareNumbersInTheFileUnit) {
@@ -513,89 +652,183 @@ TEST(Picture, MillimetreLengthsAndBareNumbersInTheFileUnit) {
 }
 
 #if defined(PCBHOST) && defined(SHARED_BOARDS_DIR)
-// The real boards exported and drawn: every pad that the host holds on the
-// top, bottom or multi layer has a pad shape centred where the host has it,
-// on the copper layer it is on, bottom-side parts at odd angles included.
+std::string Output(const std::string& command) { return testsupport::RunCommand(command).Output; }
+
+// A length of the host's description, "12.5mil" or "0.3175mm", in mil.
+double Mil(const std::string& text) {
+    const double value = std::stod(text);
+    return text.size() > 2 && text.compare(text.size() - 2, 2, "mm") == 0 ? value / 0.0254 : value;
+}
+
+// The centres of the pad shapes drawn on a layer group, sorted by x.
+std::vector<TXy> PadCentres(const TSvg& svg, const char* group) {
+    std::vector<TXy> centres;
+    for (const tinyxml2::XMLElement* e : svg.Elements(group, "pad")) {
+        if (std::string(e->Name()) == "circle") {
+            centres.push_back({e->DoubleAttribute("cx"), -e->DoubleAttribute("cy")});
+            continue;
+        }
+        // Polygon corners, or the end points of a path's M, L and A commands.
+        std::vector<double> xs, ys;
+        if (const char* points = e->Attribute("points")) {
+            const std::vector<double> v = Numbers(points);
+            for (size_t i = 0; i + 1 < v.size(); i += 2) xs.push_back(v[i]), ys.push_back(-v[i + 1]);
+        } else {
+            std::istringstream d(e->Attribute("d"));
+            for (char c; d >> c;) {
+                double skip, x, y;
+                if (c == 'A') d >> skip >> skip >> skip >> skip >> skip;
+                if (c == 'M' || c == 'L' || c == 'A') {
+                    d >> x >> y;
+                    xs.push_back(x), ys.push_back(-y);
+                }
+            }
+        }
+        const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
+        const auto [bottom, top] = std::minmax_element(ys.begin(), ys.end());
+        centres.push_back({(*left + *right) / 2, (*bottom + *top) / 2});
+    }
+    std::sort(centres.begin(), centres.end(), [](TXy a, TXy b) { return a.X < b.X; });
+    return centres;
+}
+
+// Whether a centre lies at the point; the host describes millimetres to four
+// decimals, 0.004 mil.
+bool HasCentre(const std::vector<TXy>& sorted, TXy at) {
+    auto i = std::lower_bound(sorted.begin(), sorted.end(), at.X - 0.01, [](TXy a, double x) { return a.X < x; });
+    for (; i != sorted.end() && i->X <= at.X + 0.01; ++i)
+        if (std::fabs(i->Y - at.Y) <= 0.01) return true;
+    return false;
+}
+
+// A pad as the host describes it, with the designator of its component
+// (empty for a free pad).
+struct THostPad {
+    std::string Component, Name, Layer, Line;
+    TXy At;
+    double Size = 0;
+};
+
+std::vector<THostPad> HostPads(const std::string& description) {
+    std::vector<THostPad> pads;
+    std::istringstream lines(description);
+    std::string component;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  \"", 0) == 0) component = line.substr(3, line.find('"', 3) - 3);
+        else if (line.rfind("    ", 0) != 0) component.clear();
+        std::istringstream words(line);
+        std::string word, name, x, y, size;
+        if (!(words >> word) || word != "Pad") continue;
+        THostPad pad;
+        words >> name >> word >> x >> y >> word >> word >> size;
+        while (words >> word)
+            if (word == "on") words >> pad.Layer;
+        pad.Component = component;
+        pad.Name = name.size() >= 2 ? name.substr(1, name.size() - 2) : name;
+        pad.Line = line;
+        pad.At = {Mil(x), Mil(y)};
+        pad.Size = Mil(size);
+        pads.push_back(pad);
+    }
+    return pads;
+}
+
+// Every pad of the description that the host holds on the top, bottom or
+// multi layer has a pad shape centred where the host has it, on the copper
+// layer it is on; returns how many were looked for.
+size_t ExpectPadsDrawnWhereTheHostHasThem(const std::vector<THostPad>& pads, const TSvg& svg, const std::string& what) {
+    const std::vector<TXy> centres[2] = {PadCentres(svg, "layer1"), PadCentres(svg, "layer2")};
+    size_t looked = 0;
+    for (const THostPad& pad : pads) {
+        if (pad.Size == 0) continue;
+        for (int side = 0; side < 2; ++side) {
+            if (pad.Layer != "MultiLayer" && pad.Layer != (side == 0 ? "TopLayer" : "BottomLayer")) continue;
+            ++looked;
+            EXPECT_TRUE(HasCentre(centres[side], pad.At))
+                << what << ": " << pad.Line << " on " << (side == 0 ? "layer1" : "layer2");
+        }
+    }
+    return looked;
+}
+
+// The real boards exported and drawn: every pad lands where the host has it,
+// bottom-side parts at odd angles included.
 TEST(Picture, RealBoardsPadsLandWhereTheHostHasThem) {
     namespace fs = std::filesystem;
     if (!fs::is_directory(SHARED_BOARDS_DIR)) GTEST_SKIP() << SHARED_BOARDS_DIR << " is absent";
     const fs::path dir = fs::temp_directory_path() / ("svg-real-boards-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    auto run = [](const std::string& command) { return testsupport::RunCommand(command).Output; };
-    // A length of the host's description: "12.5mil" or "0.3175mm".
-    auto mil = [](const std::string& text) {
-        const double value = std::stod(text);
-        return text.size() > 2 && text.compare(text.size() - 2, 2, "mm") == 0 ? value / 0.0254 : value;
-    };
     for (const char* board : {"pic_programmer", "StickHub", "video"}) {
         const std::string json = std::string(SHARED_BOARDS_DIR) + "/" + board + ".json";
         if (!fs::exists(json)) continue;
         const fs::path file = dir / (std::string(board) + ".pcb");
-        run("'" PCBHOST "' export '" + json + "' '" + file.string() + "' 2>&1");
+        Output("'" PCBHOST "' export '" + json + "' '" + file.string() + "' 2>&1");
         std::ifstream in(file, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (text.find("\r\n(pcbDesign ") == std::string::npos) GTEST_SKIP() << "the export has no design section";
         const TSvg svg(DrawText(text).Svg);
         ASSERT_TRUE(svg.Parsed) << board;
-
-        // The centres of the pads' shapes per copper layer.
-        std::vector<TXy> centres[2];
-        auto key = [](double x, double y) { return TXy{x, y}; };
-        for (int side = 0; side < 2; ++side) {
-            for (const tinyxml2::XMLElement* e : svg.Elements(side == 0 ? "layer1" : "layer2", "pad")) {
-                if (std::string(e->Name()) == "circle") {
-                    centres[side].push_back(key(e->DoubleAttribute("cx"), -e->DoubleAttribute("cy")));
-                    continue;
-                }
-                // Polygon corners, or the end points of a path's M, L and A commands.
-                std::vector<double> xs, ys;
-                if (const char* points = e->Attribute("points")) {
-                    const std::vector<double> v = Numbers(points);
-                    for (size_t i = 0; i + 1 < v.size(); i += 2) xs.push_back(v[i]), ys.push_back(-v[i + 1]);
-                } else {
-                    std::istringstream d(e->Attribute("d"));
-                    for (char c; d >> c;) {
-                        double skip, x, y;
-                        if (c == 'A') d >> skip >> skip >> skip >> skip >> skip;
-                        if (c == 'M' || c == 'L' || c == 'A') {
-                            d >> x >> y;
-                            xs.push_back(x), ys.push_back(-y);
-                        }
-                    }
-                }
-                const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
-                const auto [bottom, top] = std::minmax_element(ys.begin(), ys.end());
-                centres[side].push_back(key((*left + *right) / 2, (*bottom + *top) / 2));
-            }
-            std::sort(centres[side].begin(), centres[side].end(), [](TXy a, TXy b) { return a.X < b.X; });
-        }
-        // The host describes millimetres to four decimals: 0.004 mil.
-        auto has = [](const std::vector<TXy>& sorted, TXy at) {
-            auto i = std::lower_bound(sorted.begin(), sorted.end(), at.X - 0.01, [](TXy a, double x) { return a.X < x; });
-            for (; i != sorted.end() && i->X <= at.X + 0.01; ++i)
-                if (std::fabs(i->Y - at.Y) <= 0.01) return true;
-            return false;
-        };
-        std::istringstream description(run("'" PCBHOST "' describe '" + json + "' 2>&1"));
-        size_t pads = 0;
-        for (std::string line; std::getline(description, line);) {
-            std::istringstream words(line);
-            std::string word, name, x, y, layer, size;
-            if (!(words >> word) || word != "Pad") continue;
-            words >> name >> word >> x >> y >> word >> word >> size;
-            while (words >> word)
-                if (word == "on") words >> layer;
-            if (mil(size) == 0) continue;
-            const auto at = key(mil(x), mil(y));
-            for (int side = 0; side < 2; ++side) {
-                if (layer != "MultiLayer" && layer != (side == 0 ? "TopLayer" : "BottomLayer")) continue;
-                ++pads;
-                EXPECT_TRUE(has(centres[side], at))
-                    << board << ": " << line << " on " << (side == 0 ? "layer1" : "layer2");
-            }
-        }
-        EXPECT_GT(pads, 200u) << board;
+        const std::vector<THostPad> pads = HostPads(Output("'" PCBHOST "' describe '" + json + "' 2>&1"));
+        EXPECT_GT(ExpectPadsDrawnWhereTheHostHasThem(pads, svg, board), 200u) << board;
     }
+    fs::remove_all(dir);
+}
+
+// One footprint of three pads that no turn or mirror maps onto itself, on
+// the bottom side at several rotations: the host turns it over top to bottom
+// (y -> -y) and then turns it counter-clockwise by the rotation; the export,
+// read back as readers of the format place a flipped pattern (x -> -x, then
+// clockwise by the written angle), puts every pad where the host has it.
+TEST(Picture, BottomSidePadsLandWhereTheHostPutsThem) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("svg-bottom-side-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        const char* Name;
+        TXy At;  // in the footprint
+    } footprint[] = {{"1", {-100, 0}}, {"2", {60, 0}}, {"3", {60, 50}}};
+    const double rotations[] = {0, 90, 180, 270, 45};
+    std::string components;
+    for (size_t i = 0; i < std::size(rotations); ++i) {
+        std::string primitives;
+        for (const auto& pad : footprint)
+            primitives += std::string(primitives.empty() ? "" : ", ") + R"({"kind": "pad", "name": ")" + pad.Name +
+                          R"(", "x": )" + std::to_string(pad.At.X) + R"(, "y": )" + std::to_string(pad.At.Y) +
+                          R"(, "shape": "rectangle", "size": [40, 20], "layer": "TopLayer"})";
+        components += std::string(components.empty() ? "" : ",\n") + R"(  {"designator": "U)" + std::to_string(i) +
+                      R"(", "pattern": "ABC", "x": 1000, "y": )" + std::to_string(1000 + 1000 * i) +
+                      R"(, "rotation": )" + std::to_string(rotations[i]) + R"(, "side": "bottom", "primitives": [)" +
+                      primitives + "]}";
+    }
+    const fs::path json = dir / "bottom.json", file = dir / "bottom.pcb";
+    std::ofstream(json) << "{\"components\": [\n" << components << "\n]}\n";
+
+    const std::vector<THostPad> pads = HostPads(Output("'" PCBHOST "' describe '" + json.string() + "' 2>&1"));
+    ASSERT_EQ(pads.size(), std::size(rotations) * std::size(footprint));
+    for (const THostPad& pad : pads) {
+        const size_t i = std::stoul(pad.Component.substr(1));
+        const auto local = std::find_if(std::begin(footprint), std::end(footprint),
+                                        [&](const auto& p) { return pad.Name == p.Name; });
+        ASSERT_NE(local, std::end(footprint)) << pad.Line;
+        // Mirrored top to bottom, then turned counter-clockwise, then moved.
+        const double a = rotations[i] * 3.14159265358979323846 / 180, x = local->At.X, y = -local->At.Y;
+        const TXy expected{1000 + x * std::cos(a) - y * std::sin(a), 1000 + 1000.0 * i + x * std::sin(a) + y * std::cos(a)};
+        EXPECT_NEAR(pad.At.X, expected.X, 0.01) << pad.Line;
+        EXPECT_NEAR(pad.At.Y, expected.Y, 0.01) << pad.Line;
+        EXPECT_EQ(pad.Layer, "BottomLayer") << pad.Line;
+    }
+
+    const testsupport::TCommandResult exported =
+        testsupport::RunCommand("'" PCBHOST "' export '" + json.string() + "' '" + file.string() + "' 2>&1");
+    ASSERT_EQ(exported.Status, 0) << exported.Output;
+    const testsupport::TCommandResult check = testsupport::RunCommand("'" ORVEXCHECK "' '" + file.string() + "' 2>&1");
+    EXPECT_EQ(check.Status, 0) << check.Output;
+    std::ifstream in(file, std::ios::binary);
+    const TSvg svg(DrawText(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())).Svg);
+    ASSERT_TRUE(svg.Parsed);
+    EXPECT_EQ(ExpectPadsDrawnWhereTheHostHasThem(pads, svg, "bottom.json"), pads.size());
+    EXPECT_EQ(PadCentres(svg, "layer2").size(), pads.size());
+    EXPECT_TRUE(PadCentres(svg, "layer1").empty());
     fs::remove_all(dir);
 }
 #endif
@@ -630,6 +863,10 @@ TEST(Orvexcheck, DrawsAPicture) {
         {"'" + file.string() + "' '" + file.string() + "' --svg '" + picture.string() + "'", 2, "draws one file"},
         {"'" + file.string() + "' --svg", 2, "--svg needs the name"},
         {"'" + (dir / "missing.pcb").string() + "' --svg '" + picture.string() + "'", 2, "cannot read the file"},
+        {"'" + file.string() + "' --svg '" + picture.string() + "' --layers '1,Top Slik'", 2,
+         "--layers: the file has no layer \"Top Slik\""},
+        {"'" + file.string() + "' --layers 1", 2, "it needs --svg"},
+        {"'" + file.string() + "' --svg '" + picture.string() + "' --layers", 2, "--layers needs a list"},
     };
     for (const auto& failure : failures) {
         output.clear();
@@ -643,7 +880,44 @@ TEST(Orvexcheck, DrawsAPicture) {
     std::vector<fs::path> left;
     for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
     EXPECT_EQ(left.size(), 2u);  // no temporary file left behind
+
+    output.clear();
+    EXPECT_EQ(run("'" + file.string() + "' --svg '" + picture.string() + "' --layers 'top silk,2'", output), 1) << output;
+    std::ifstream chosen(picture, std::ios::binary);
+    const std::string some((std::istreambuf_iterator<char>(chosen)), std::istreambuf_iterator<char>());
+    EXPECT_NE(some.find("<g id=\"layer6\""), std::string::npos);
+    EXPECT_NE(some.find("<g id=\"layer2\""), std::string::npos);
+    EXPECT_EQ(some.find("<g id=\"layer1\""), std::string::npos);
     fs::remove_all(dir);
 }
+
+#if defined(PCBHOST) && defined(EXAMPLES_DIR)
+// The demo exported and drawn: searching the picture for each component's
+// designator finds it as the string of a text.
+TEST(Orvexcheck, DesignatorsOfTheDemoCanBeFound) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orvexcheck-designators-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string demo = std::string(EXAMPLES_DIR) + "/demo.json";
+    const fs::path file = dir / "demo.pcb", picture = dir / "demo.svg";
+    ASSERT_EQ(testsupport::RunCommand("'" PCBHOST "' export '" + demo + "' '" + file.string() + "' 2>&1").Status, 0);
+    ASSERT_EQ(testsupport::RunCommand("'" ORVEXCHECK "' '" + file.string() + "' --svg '" + picture.string() + "' 2>&1")
+                  .Status,
+              0);
+    std::ifstream in(picture, std::ios::binary);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream description(testsupport::RunCommand("'" PCBHOST "' describe '" + demo + "' 2>&1").Output);
+    size_t designators = 0;
+    for (std::string line; std::getline(description, line);) {
+        // '  "R1" "10k" pattern ...': a component of the board.
+        if (line.rfind("  \"", 0) != 0 || line.find(" pattern ") == std::string::npos) continue;
+        const std::string designator = line.substr(3, line.find('"', 3) - 3);
+        ++designators;
+        EXPECT_NE(svg.find(">" + designator + "</text>"), std::string::npos) << designator;
+    }
+    EXPECT_GE(designators, 5u);
+    fs::remove_all(dir);
+}
+#endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Checker.h"
 
 #include <array>
+#include <cstdint>
 #include <unordered_map>
 
 namespace orvexcheck {
@@ -78,6 +79,9 @@ private:
     }
     void Warning(const TItem& item, std::string message) {
         Diagnostics.Warning(item.Line, Doc.Column(item), std::move(message));
+    }
+    void Note(const TItem& item, std::string message) {
+        Diagnostics.Note(item.Line, Doc.Column(item), std::move(message));
     }
     std::string Record(std::string_view keyword) { return "\"(" + std::string(keyword) + "\""; }
 
@@ -193,6 +197,15 @@ private:
         return nullptr;
     }
 
+    // Items are stored in document order, so an item lies in the library
+    // section exactly when its offset lies within the section's span.
+    bool InLibrary(const TItem& item) const {
+        const TItem* library = Sections[Library];
+        if (!library) return false;
+        const uint32_t end = library->Next != orvexreader::NoItem ? Doc.At(library->Next).Offset : UINT32_MAX;
+        return item.Offset > library->Offset && item.Offset < end;
+    }
+
     void CheckReferences() {
         const bool layersDefined = Sections[Design] != nullptr;
         for (const TItem& item : Doc.AllItems()) {
@@ -201,7 +214,7 @@ private:
             const TReference* reference = FindReference(keyword);
             if (!reference) continue;
             if (reference->Target == TTarget::LayerNumber) {
-                if (layersDefined) CheckLayerReference(item);
+                if (layersDefined) CheckLayerReference(item, InLibrary(item));
                 continue;
             }
             const TItem* name = Doc.FirstString(item);
@@ -221,14 +234,22 @@ private:
         }
     }
 
-    void CheckLayerReference(const TItem& record) {
+    // Styles and patterns are written once for every design: they name the
+    // format's fixed layer numbers (0 for a layer outside the layer list)
+    // whether or not this design defines the layer, which is valid. Contents
+    // of the design itself on an undefined layer are most likely a mistake.
+    void CheckLayerReference(const TItem& record, bool inLibrary) {
         long long value = 0;
         if (record.First == orvexreader::NoItem || !ParseInteger(Doc.Text(Doc.At(record.First)), value)) {
             Error(record, "layerNumRef needs a whole layer number");
             return;
         }
-        if (!Layers.count(value))
-            Warning(record, "layer number " + std::to_string(value) + " has no layerDef");
+        if (Layers.count(value)) return;
+        const std::string message = "layer number " + std::to_string(value) + " has no layerDef";
+        if (inLibrary)
+            Note(record, value == 0 ? message + " (0 marks a layer outside the file's layer list)" : message);
+        else
+            Warning(record, message);
     }
 
     size_t CountRecords(const TItem& record, std::string_view keyword) const {
@@ -301,6 +322,7 @@ TResult CheckText(std::string text) {
     result.Findings = diagnostics.SortedByPlace();
     result.Errors = diagnostics.Errors();
     result.Warnings = diagnostics.Warnings();
+    result.Notes = diagnostics.Notes();
     result.Dropped = diagnostics.Dropped();
     result.Balanced = document.Balanced();
     return result;
@@ -325,7 +347,9 @@ std::string Report(std::string_view fileName, const TResult& result) {
         text += name;
         if (finding.Line != 0) text += ":" + std::to_string(finding.Line);
         if (finding.Column != 0) text += ":" + std::to_string(finding.Column);
-        text += finding.Severity == orvexreader::TSeverity::Error ? ": error: " : ": warning: ";
+        text += finding.Severity == orvexreader::TSeverity::Error     ? ": error: "
+                : finding.Severity == orvexreader::TSeverity::Warning ? ": warning: "
+                                                                      : ": note: ";
         text += finding.Message + "\n";
     }
     if (result.Dropped != 0) text += name + ": note: " + Plural(result.Dropped, "more finding", "more findings") + " not shown\n";
@@ -344,7 +368,8 @@ std::string Report(std::string_view fileName, const TResult& result) {
                     Plural(c.Nets, "net", "nets") + ", " + Plural(c.NetClasses, "net class", "net classes") + ", " +
                     Plural(c.Layers, "layer", "layers");
     }
-    text += "; " + Plural(result.Errors, "error", "errors") + ", " + Plural(result.Warnings, "warning", "warnings") + "\n";
+    text += "; " + Plural(result.Errors, "error", "errors") + ", " + Plural(result.Warnings, "warning", "warnings") +
+            ", " + Plural(result.Notes, "note", "notes") + "\n";
     return text;
 }
 

@@ -14,8 +14,11 @@
 //   component definition's numPins and numPads agree with its compPin records
 //   and its padPinMap.
 // Where the format writes a reference that a reader may still resolve - a
-// layer number that has no layerDef, a class-to-class rule that names a net
-// class by its full rather than its shortened name - the finding is a warning.
+// layer number of the design's contents that has no layerDef, a
+// class-to-class rule that names a net class by its full rather than its
+// shortened name - the finding is a warning. A valid construct that a reader
+// may not expect - a style or pattern of the library naming a layer number
+// the design does not define - is a note, counted apart.
 #pragma once
 
 #include <cstdio>
@@ -39,15 +42,15 @@ struct TResult {
     bool PcbDesign = false;  // holds a netlist or a pcbDesign section
     TCounts Counts;
     std::vector<orvexreader::TDiagnostic> Findings;  // by line and column
-    size_t Errors = 0, Warnings = 0;
+    size_t Errors = 0, Warnings = 0, Notes = 0;
     size_t Dropped = 0;  // findings counted but not kept
 };
 
 TResult CheckText(std::string text);
 TResult CheckFile(const std::string& path);
 
-// The findings as orvexcheck prints them: "FILE:LINE:COL: error: ..." lines,
-// then one summary line.
+// The findings as orvexcheck prints them: "FILE:LINE:COL: error: ...",
+// "... warning: ..." and "... note: ..." lines, then one summary line.
 std::string Report(std::string_view fileName, const TResult& result);
 
 }  // namespace orvexcheck

@@ -9,8 +9,12 @@
 namespace orvexreader {
 
 void TDiagnostics::Add(TSeverity severity, uint32_t line, uint32_t column, std::string message) {
-    (severity == TSeverity::Error ? ErrorCount : WarningCount) += 1;
-    if (Kept.size() < Limit) Kept.push_back({line, column, severity, std::move(message)});
+    const bool note = severity == TSeverity::Note;
+    (severity == TSeverity::Error ? ErrorCount : note ? NoteCount : WarningCount) += 1;
+    const size_t kept = note ? KeptNotes : Kept.size() - KeptNotes;
+    if (kept >= Limit) return;
+    Kept.push_back({line, column, severity, std::move(message)});
+    if (note) ++KeptNotes;
 }
 
 void TDiagnostics::Error(uint32_t line, uint32_t column, std::string message) {
@@ -19,6 +23,10 @@ void TDiagnostics::Error(uint32_t line, uint32_t column, std::string message) {
 
 void TDiagnostics::Warning(uint32_t line, uint32_t column, std::string message) {
     Add(TSeverity::Warning, line, column, std::move(message));
+}
+
+void TDiagnostics::Note(uint32_t line, uint32_t column, std::string message) {
+    Add(TSeverity::Note, line, column, std::move(message));
 }
 
 std::vector<TDiagnostic> TDiagnostics::SortedByPlace() const {

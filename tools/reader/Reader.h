@@ -25,7 +25,9 @@
 
 namespace orvexreader {
 
-enum class TSeverity : uint8_t { Error, Warning };
+// An error makes the file unusable; a warning is most likely a mistake; a
+// note tells of a valid construct that a reader may not expect.
+enum class TSeverity : uint8_t { Error, Warning, Note };
 
 struct TDiagnostic {
     uint32_t Line = 0;    // 1-based; 0 for the file as a whole
@@ -34,19 +36,22 @@ struct TDiagnostic {
     std::string Message;
 };
 
-// The findings about one file. All are counted, but only the first Limit are
-// kept: a file broken on every one of its million lines must not turn into a
-// million messages in memory.
+// The findings about one file. All are counted, but only the first Limit
+// errors and warnings, and apart from them the first Limit notes, are kept: a
+// file broken on every one of its million lines must not turn into a million
+// messages in memory, and a flood of notes must not hide an error.
 class TDiagnostics {
 public:
     static constexpr size_t Limit = 1000;
 
     void Error(uint32_t line, uint32_t column, std::string message);
     void Warning(uint32_t line, uint32_t column, std::string message);
+    void Note(uint32_t line, uint32_t column, std::string message);
 
     size_t Errors() const { return ErrorCount; }
     size_t Warnings() const { return WarningCount; }
-    size_t Dropped() const { return ErrorCount + WarningCount - Kept.size(); }
+    size_t Notes() const { return NoteCount; }
+    size_t Dropped() const { return ErrorCount + WarningCount + NoteCount - Kept.size(); }
     // In the order found; SortedByPlace orders them by line and column.
     const std::vector<TDiagnostic>& Found() const { return Kept; }
     std::vector<TDiagnostic> SortedByPlace() const;
@@ -54,7 +59,8 @@ public:
 private:
     void Add(TSeverity severity, uint32_t line, uint32_t column, std::string message);
     std::vector<TDiagnostic> Kept;
-    size_t ErrorCount = 0, WarningCount = 0;
+    size_t ErrorCount = 0, WarningCount = 0, NoteCount = 0;
+    size_t KeptNotes = 0;
 };
 
 enum class TItemKind : uint8_t { Record, Atom, String };

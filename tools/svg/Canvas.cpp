@@ -266,6 +266,46 @@ void TCanvas::Paint(std::string& out, int64_t layer, TPaint paint, double width)
     out += '"';
 }
 
+// A sans-serif capital is about 0.7 of the font size high; the text is
+// stretched to the extent a board's stroke font gives it where the viewer
+// can (textLength).
+void TCanvas::Text(int64_t layer, const TTransform& map, std::string_view text, double height, bool centred,
+                   std::string_view kind) {
+    constexpr double CapitalHeight = 0.7;
+    const double width = static_cast<double>(std::max<size_t>(text.size(), 1)) * height * 2 / 3;
+    const double left = centred ? -width / 2 : 0, bottom = centred ? -height / 2 : 0;
+    for (const TPoint corner : {TPoint{left, bottom}, TPoint{left + width, bottom}, TPoint{left, bottom + height},
+                                TPoint{left + width, bottom + height}})
+        Bounds.Add(map(corner));
+    if (text.empty()) return;
+    std::string& out = Begin(layer, "text", kind);
+    const bool upright = map.A == 1 && map.B == 0 && map.C == 0 && map.D == 1;
+    // The text's own frame in SVG terms: y points down, the baseline at 0.
+    const TPoint origin = upright ? TPoint{map.E + left, map.F + bottom} : TPoint{left, bottom};
+    const std::pair<const char*, double> values[] = {
+        {" x=\"", origin.X}, {" y=\"", -origin.Y}, {" font-size=\"", height / CapitalHeight}, {" textLength=\"", width}};
+    for (const auto& [name, value] : values) {
+        out += name;
+        AppendNumber(out, value);
+        out += '"';
+    }
+    out += " lengthAdjust=\"spacingAndGlyphs\" font-family=\"sans-serif\" stroke=\"none\"";
+    if (!upright) {
+        // (x, y) of the text's frame is (x, -y) of the board's local frame,
+        // mapped, then y negated: the matrix is the map conjugated by y -> -y.
+        out += " transform=\"matrix(";
+        const double matrix[] = {map.A, -map.C, -map.B, map.D, map.E, -map.F};
+        for (size_t i = 0; i < std::size(matrix); ++i) {
+            if (i != 0) out += ' ';
+            AppendNumber(out, matrix[i]);
+        }
+        out += ")\"";
+    }
+    out += '>';
+    AppendXmlText(out, text);
+    out += "</text>\n";
+}
+
 void TCanvas::Hole(TPoint centre, double radius) {
     Bounds.Add(centre, radius);
     Holes += "<circle class=\"hole\" cx=\"";

@@ -4,7 +4,9 @@
 // Every element is written in absolute coordinates: a primitive of a placed
 // pattern is moved, turned and mirrored here, not by an SVG transform, so the
 // picture's numbers are the board's numbers (y negated, SVG's y points down)
-// and a viewer needs no transform support beyond the basic shapes.
+// and a viewer needs no transform support beyond the basic shapes. Texts are
+// the one exception: an SVG <text> holding the string, so that it can be read
+// and searched for, is turned and mirrored by a matrix when it is not upright.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +97,11 @@ public:
     void Circle(int64_t layer, TPoint centre, double radius, std::string_view kind);
     void Shape(int64_t layer, const TPath& path, TPaint paint, double width, std::string_view kind,
                std::string_view title = {});
+    // A text of glyphs `height` high along the x axis of `map` from its
+    // origin, or centred on it; its extent, 2/3 of the height per character,
+    // counts for the picture's bounds.
+    void Text(int64_t layer, const TTransform& map, std::string_view text, double height, bool centred,
+              std::string_view kind);
     void Hole(TPoint centre, double radius);
     // A reference that names nothing, at the place of the record that made it.
     void Marker(TPoint at, std::string_view what);

@@ -89,6 +89,14 @@ TLayerLook TLayerTable::Look(int64_t number) const {
     return look;
 }
 
+std::optional<int64_t> TLayerTable::Find(std::string_view name) const {
+    for (const auto& [number, definition] : Definitions)
+        if (orvexreader::SameName(definition.Name, name)) return number;
+    for (size_t i = 0; i < std::size(StandardNames); ++i)
+        if (orvexreader::SameName(StandardNames[i], name)) return static_cast<int64_t>(i + 1);
+    return std::nullopt;
+}
+
 std::vector<TLayerLook> TLayerTable::Drawn(const std::map<int64_t, std::string>& contents) const {
     std::vector<TLayerLook> layers;
     for (const auto& [number, elements] : contents)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     // standard name for it (when it has one) and, in a file that defines
     // layers, a note that its definition is missing.
     TLayerLook Look(int64_t number) const;
+    bool Defines(int64_t number) const { return Definitions.count(number) != 0; }
+    // The number of the layer of that name (case does not matter): a
+    // layerDef's, else one of the format's standard names.
+    std::optional<int64_t> Find(std::string_view name) const;
     // The layers that hold something, by number.
     std::vector<TLayerLook> Drawn(const std::map<int64_t, std::string>& contents) const;
     static std::vector<TLayerLook> InPaintOrder(std::vector<TLayerLook> layers);

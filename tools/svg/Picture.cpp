@@ -1,6 +1,7 @@
 #include "Picture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <unordered_map>
 
 #include "svg/Layers.h"
@@ -25,6 +27,7 @@ namespace {
 // them, and they would only stretch the picture into nothing.
 constexpr double LengthLimit = 1e9;
 constexpr double MilPerMm = 1 / 0.0254;
+constexpr const char* Grey = "#d8d8d8";  // of the legend's lines
 
 enum class TShapeKind { None, Ellipse, Oval, Rect, RoundRect, Polygon };
 
@@ -43,11 +46,17 @@ struct TPadStyle {
 };
 
 struct TTextStyle {
-    double Height = 0, Stroke = 0;  // of the glyphs
+    double Height = 0;  // of the glyphs
+    // A style without a readable height still shows its texts, at 1 mil.
+    double GlyphHeight() const { return Height > 0 ? Height : 1; }
 };
 
 template <typename T>
 using TByName = std::unordered_map<std::string_view, T, orvexreader::TNameHash, orvexreader::TNameEqual>;
+
+// How readers of the format place what is written flipped: mirrored left to
+// right (x -> -x) about its point, then turned clockwise by the written angle.
+TTransform FlippedTurn(double degrees) { return TTransform::Turn(-degrees) * TTransform{-1, 0, 0, 1, 0, 0}; }
 
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -55,7 +64,8 @@ std::string Plural(size_t n, const char* one, const char* many) {
 
 class TPainter {
 public:
-    TPainter(const TDocument& document, std::string_view fileName) : Doc(document), FileName(fileName) {}
+    TPainter(const TDocument& document, std::string_view fileName, const TOptions& options)
+        : Doc(document), FileName(fileName), Options(options) {}
 
     TPicture Run() {
         FindSections();
@@ -67,6 +77,7 @@ public:
             DrawLibraryPatterns();
         TPicture picture;
         picture.Counts = Canvas->Counts;
+        if (!SelectLayers(picture.Error)) return picture;
         picture.Svg = Compose();
         return picture;
     }
@@ -278,10 +289,7 @@ private:
 
     TTextStyle ReadTextStyle(const TItem& definition) const {
         TTextStyle style;
-        if (const TItem* font = Doc.Child(definition, "font")) {
-            style.Height = Length(*font, "fontHeight").value_or(0) * 0.75;
-            style.Stroke = Length(*font, "strokeWidth").value_or(0);
-        }
+        if (const TItem* font = Doc.Child(definition, "font")) style.Height = Length(*font, "fontHeight").value_or(0) * 0.75;
         return style;
     }
 
@@ -386,15 +394,6 @@ private:
         if (style->second.Hole > 0) Canvas->Hole(place(*at), style->second.Hole / 2);
     }
 
-    // A box of a text's size at the origin of `map`, which carries its turn and flip.
-    void DrawTextBox(int64_t layer, const TTransform& map, std::string_view text, const TTextStyle& style,
-                     std::string_view kind) {
-        const double h = style.Height > 0 ? style.Height : 1;
-        const double w = std::max<size_t>(text.size(), 1) * h * 2 / 3;
-        Canvas->Polygon(layer, {map({0, 0}), map({w, 0}), map({w, h}), map({0, h})}, TCanvas::TPaint::Stroke,
-                        style.Stroke, kind, text);
-    }
-
     const TTextStyle* FindTextStyle(const TItem& record, TPoint at) {
         const std::string_view name = Reference(record, "textStyleRef");
         const auto style = TextStyles.find(name);
@@ -403,7 +402,7 @@ private:
         return nullptr;
     }
 
-    // A text or attribute at its point; `shown` is the string that the box stands for.
+    // A text or attribute at its point; `shown` is the string it shows.
     void DrawText(int64_t layer, const TItem& record, const TTransform& place, std::string_view shown,
                   std::string_view kind) {
         const std::optional<TPoint> at = Point(record);
@@ -411,24 +410,23 @@ private:
         const TTextStyle* style = FindTextStyle(record, place(*at));
         if (!style) return;
         ++Canvas->Counts.Texts;
-        TTransform map = place * TTransform::Move(*at) * TTransform::Turn(Angle(record, "rotation"));
-        if (Flag(record, "isFlipped")) map = map * TTransform::MirrorY();
-        DrawTextBox(layer, map, shown, *style, kind);
+        const double turn = Angle(record, "rotation");
+        TTransform map = place * TTransform::Move(*at) * TTransform::Turn(turn);
+        // A flipped pattern's attribute is placed as the pattern is.
+        if (Flag(record, "isFlipped"))
+            map = kind == "attr" ? place * TTransform::Move(*at) * FlippedTurn(turn) : map * TTransform::MirrorY();
+        Canvas->Text(layer, map, shown, style->GlyphHeight(), false, kind);
     }
 
-    // A dimension's text: centred on its point with its extent.
+    // A dimension's text: centred on its point.
     void DrawCentredText(int64_t layer, const TItem& record, const TTransform& place) {
         const std::optional<TPoint> at = Point(record);
-        const TItem* extent = Doc.Child(record, "extent");
-        const std::optional<TPoint> size = extent ? PointOf(*extent) : std::nullopt;
-        if (!at || !size) return;
+        if (!at) return;
         const TTextStyle* style = FindTextStyle(record, place(*at));
         if (!style) return;
         ++Canvas->Counts.Texts;
         const TTransform map = place * TTransform::Move(*at) * TTransform::Turn(Angle(record, "rotation"));
-        const double w = size->X / 2, h = size->Y / 2;
-        Canvas->Polygon(layer, {map({-w, -h}), map({w, -h}), map({w, h}), map({-w, h})}, TCanvas::TPaint::Stroke,
-                        style->Stroke, "dimension", StringOf(record));
+        Canvas->Text(layer, map, StringOf(record), style->GlyphHeight(), true, "dimension");
     }
 
     std::vector<TPoint> Placed(const TItem& record, const TTransform& place) const {
@@ -546,9 +544,8 @@ private:
         }
         ++Canvas->Counts.PlacedPatterns;
         const bool flipped = Flag(record, "isFlipped");
-        TTransform place = TTransform::Move(*at);
-        if (flipped) place = place * TTransform::MirrorY();
-        place = place * TTransform::Turn(Angle(record, "rotation"));
+        const double turn = Angle(record, "rotation");
+        const TTransform place = TTransform::Move(*at) * (flipped ? FlippedTurn(turn) : TTransform::Turn(turn));
         DrawPatternDefinition(*definition->second, place, flipped, false);
 
         // The instance's attributes: their points are relative to the
@@ -619,13 +616,50 @@ private:
 
     // --- the SVG document ---------------------------------------------------
 
+    // The layers to draw: all that hold something, or those the options name.
+    bool SelectLayers(std::string& error) {
+        const std::vector<TLayerLook> drawn = Layers.Drawn(Canvas->Layers);
+        if (Options.Layers.empty()) {
+            Shown = drawn;
+            return true;
+        }
+        std::set<int64_t> selected;
+        for (const std::string& entry : Options.Layers) {
+            std::optional<int64_t> number = Layers.Find(entry);
+            int64_t value = 0;
+            const auto [end, failure] = std::from_chars(entry.data(), entry.data() + entry.size(), value);
+            if (!number && failure == std::errc() && end == entry.data() + entry.size() &&
+                (Layers.Defines(value) || Canvas->Layers.count(value)))
+                number = value;
+            if (!number) {
+                error = "the file has no layer \"" + entry + "\"; its layers:";
+                for (const TLayerLook& layer : drawn) error += " " + std::to_string(layer.Number) + " " + layer.Label + ",";
+                error.back() = error.back() == ',' ? '.' : error.back();
+                return false;
+            }
+            selected.insert(*number);
+        }
+        for (const TLayerLook& layer : drawn)
+            if (selected.count(layer.Number)) Shown.push_back(layer);
+        return true;
+    }
+
+    struct TLegendLine {
+        std::string Text;
+        const char* Colour;
+        const char* Swatch;  // a layer's colour, or none
+        double Scale;        // of the font size
+    };
+    std::vector<TLegendLine> LegendLines() const;
     std::string Compose();
-    void Legend(std::string& out, double x, double top, double size) const;
+    void Legend(std::string& out, const std::vector<TLegendLine>& lines, double x, double top, double size) const;
 
     static constexpr double RoomLine = 10;  // mil
 
     const TDocument& Doc;
     std::string_view FileName;
+    const TOptions& Options;
+    std::vector<TLayerLook> Shown;  // the layers drawn, by number
     const TItem *Header = nullptr, *Library = nullptr, *Netlist = nullptr, *Design = nullptr;
     std::string_view Unit;
     double BareUnit = 1;
@@ -675,23 +709,20 @@ void TextLine(std::string& out, double x, double y, double size, std::string_vie
     out += "</text>\n";
 }
 
-void TPainter::Legend(std::string& out, double x, double top, double size) const {
+std::vector<TPainter::TLegendLine> TPainter::LegendLines() const {
     const TCounts& c = Canvas->Counts;
-    const double step = size * 1.5;
-    double y = -top + size;
-    out += "<g id=\"legend\" font-family=\"sans-serif\">\n";
-    auto line = [&](const std::string& text, const char* colour = "#d8d8d8") {
-        TextLine(out, x, y, size, text, colour);
-        y += step;
-    };
-    TextLine(out, x, y, size * 1.3, FileName, "#ffffff");
-    y += step * 1.3;
-    const char* lengths = SeenMils && SeenMillimetres ? ", lengths in mil and mm"
-                          : SeenMillimetres             ? ", lengths in mm"
-                          : SeenMils                    ? ", lengths in mil"
-                                                        : "";
-    line(std::string(Design ? "PCB design" : "footprint library") + ", unit " +
-         std::string(Unit.empty() ? "not given" : Unit) + lengths);
+    std::vector<TLegendLine> lines;
+    auto line = [&](std::string text, const char* colour = Grey) { lines.push_back({std::move(text), colour, nullptr, 1}); };
+    lines.push_back({std::filesystem::path(FileName).filename().string(), "#ffffff", nullptr, 1.3});
+    // The file's unit is the one its bare numbers are in; the coordinates
+    // are written with their own unit.
+    std::string unit(Unit.empty() ? "not given" : Unit);
+    for (char& ch : unit) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const char* coordinates = SeenMils && SeenMillimetres ? "; coordinates in mil and mm"
+                              : SeenMillimetres             ? "; coordinates in mm"
+                              : SeenMils                    ? "; coordinates in mil"
+                                                            : "";
+    line(std::string(Design ? "PCB design" : "footprint library") + ", file unit " + unit + coordinates);
     line(Plural(PadStyleCount, "pad style", "pad styles") + ", " + Plural(ViaStyleCount, "via style", "via styles") +
          ", " + Plural(TextStyleCount, "text style", "text styles"));
     line(Plural(PatternOrder.size(), "pattern", "patterns") +
@@ -702,23 +733,35 @@ void TPainter::Legend(std::string& out, double x, double top, double size) const
     line(Plural(c.Pours, "copper pour", "copper pours") + ", " + Plural(c.Planes, "plane", "planes") + ", " +
          Plural(c.Dimensions, "dimension", "dimensions") + ", " + Plural(c.Rooms, "room", "rooms"));
     if (c.Unresolved != 0) line(Plural(c.Unresolved, "unresolved reference", "unresolved references"), MarkerColour);
-    y += step * 0.5;
-    auto swatch = [&](const char* colour, const std::string& text) {
-        out += "<rect";
-        Attribute(out, "x", x);
-        Attribute(out, "y", y - size * 0.85);
-        Attribute(out, "width", size * 1.6);
-        Attribute(out, "height", size);
-        out += " fill=\"";
-        out += colour;
-        out += "\"/>\n";
-        TextLine(out, x + size * 2.2, y, size, text, "#d8d8d8");
-        y += step;
-    };
-    for (const TLayerLook& layer : Layers.Drawn(Canvas->Layers))
-        swatch(layer.Colour, std::to_string(layer.Number) + "  " + layer.Label);
-    swatch(HoleColour, "drill holes");
-    if (c.Unresolved != 0) swatch(MarkerColour, "unresolved reference");
+    lines.push_back({"", Grey, nullptr, 0.5});
+    for (const TLayerLook& layer : Shown)
+        lines.push_back({std::to_string(layer.Number) + "  " + layer.Label, Grey, layer.Colour, 1});
+    lines.push_back({"drill holes", Grey, HoleColour, 1});
+    if (c.Unresolved != 0) lines.push_back({"unresolved reference", Grey, MarkerColour, 1});
+    return lines;
+}
+
+void TPainter::Legend(std::string& out, const std::vector<TLegendLine>& lines, double x, double top,
+                      double size) const {
+    double y = -top + size;
+    out += "<g id=\"legend\" font-family=\"sans-serif\">\n";
+    for (const TLegendLine& line : lines) {
+        const double height = size * line.Scale;
+        if (line.Swatch) {
+            out += "<rect";
+            Attribute(out, "x", x);
+            Attribute(out, "y", y - size * 0.85);
+            Attribute(out, "width", size * 1.6);
+            Attribute(out, "height", size);
+            out += " fill=\"";
+            out += line.Swatch;
+            out += "\"/>\n";
+            TextLine(out, x + size * 2.2, y, size, line.Text, line.Colour);
+        } else if (!line.Text.empty()) {
+            TextLine(out, x, y, height, line.Text, line.Colour);
+        }
+        y += height * 1.5;
+    }
     out += "</g>\n";
 }
 
@@ -729,15 +772,25 @@ std::string TPainter::Compose() {
         board.Add({0, 0});
         board.Add({1000, 1000});
     }
-    const double size = std::max({board.Right - board.Left, board.Top - board.Bottom, 100.0});
+    const double boardWidth = board.Right - board.Left;
+    const double size = std::max({boardWidth, board.Top - board.Bottom, 100.0});
     const double margin = size * 0.04;
-    const double font = size / 45;
-    const std::vector<TLayerLook> drawn = Layers.Drawn(canvas.Layers);
-    // The legend's extent: the longest of its lines, at about half a font size per character.
-    const double legendWidth = font * 30;
-    const double legendHeight = font * 1.5 * (12 + drawn.size());
+    // The legend's extent: its longest line at about 0.6 of the font size per
+    // character (the swatch counts as four). Its column, the legend and the
+    // margin right of it, takes at most a quarter of the picture's width
+    // (board, legend and three margins): legendWidth <= (boardWidth - margin) / 3.
+    const std::vector<TLegendLine> lines = LegendLines();
+    double characters = 1, rows = 0;
+    for (const TLegendLine& line : lines) {
+        characters = std::max(characters, (static_cast<double>(line.Text.size()) + (line.Swatch ? 4 : 0)) * line.Scale);
+        rows += line.Scale * 1.5;
+    }
+    const double room = std::max(boardWidth - margin, size / 10) / 3;
+    const double font = std::min(size / 45, room / (characters * 0.6));
+    const double legendWidth = characters * 0.6 * font;
+    const double legendHeight = font * (rows + 1);
     const double left = board.Left - margin, top = board.Top + margin;
-    const double legendLeft = board.Right + margin * 2;
+    const double legendLeft = board.Right + margin;
     const double width = legendLeft + legendWidth + margin - left;
     const double height = std::max(board.Top - board.Bottom + 2 * margin, legendHeight + 2 * margin);
     // The physical size is the board's, up to a hundred inches on the longer side.
@@ -782,7 +835,7 @@ std::string TPainter::Compose() {
     out += BackgroundColour;
     out += "\"/>\n";
 
-    for (const TLayerLook& layer : Layers.InPaintOrder(drawn)) {
+    for (const TLayerLook& layer : Layers.InPaintOrder(Shown)) {
         out += "<g id=\"layer" + std::to_string(layer.Number) + "\" inkscape:groupmode=\"layer\" inkscape:label=\"";
         AppendXmlText(out, layer.Label);
         out += "\" fill=\"";
@@ -832,14 +885,16 @@ std::string TPainter::Compose() {
         }
         out += "</g>\n";
     }
-    Legend(out, legendLeft, top - margin, font);
+    Legend(out, lines, legendLeft, top - margin, font);
     out += "</svg>\n";
     return out;
 }
 
 }  // namespace
 
-TPicture Draw(const TDocument& document, std::string_view fileName) { return TPainter(document, fileName).Run(); }
+TPicture Draw(const TDocument& document, std::string_view fileName, const TOptions& options) {
+    return TPainter(document, fileName, options).Run();
+}
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
     namespace fs = std::filesystem;

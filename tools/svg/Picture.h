@@ -7,7 +7,9 @@
 // rooms and dimension graphics. Each output layer is one SVG group named
 // after its layer definition, so that a viewer can hide it. The picture keeps
 // the file's frame (mil, y pointing up) by writing y negated. A legend beside
-// the board shows the layers' colours, the file's name, unit and counts.
+// the board, at most a quarter of the picture's width, shows the layers'
+// colours, the file's name, its unit and the unit its coordinates are written
+// in, and the counts. The picture may be limited to some of the layers.
 // A file of a footprint library has no placements: its patterns are laid
 // out side by side, each named.
 //
@@ -23,11 +25,10 @@
 //   and end layer in the order of the layer definitions (the stack order);
 //   plane and non-signal shapes are not drawn. A rounded rectangle has
 //   corners of a quarter of its smaller side, which the file does not hold.
-// - A text is a box of its string's size: characters 2/3 of the glyph
-//   height wide, the glyph height 3/4 of the style's font height, drawn with
-//   the style's stroke width; a flipped text hangs below its baseline. Its
-//   string is the box's title. Attributes are drawn when visible, the
-//   designator as the instance's name.
+// - A text is an SVG <text> holding its string, at its point, turned and
+//   mirrored as the file says: glyphs 3/4 of the style's font height high
+//   and 2/3 of that wide, a flipped text hanging below its baseline.
+//   Attributes are drawn when visible, the designator as the instance's name.
 // - A copper pour or plane is its outline over a faint fill (pours are
 //   exported unpoured); a room is its outline over hatching.
 // - A reference that names no definition (pad, via or text style, pattern)
@@ -37,19 +38,28 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reader/Reader.h"
 #include "svg/Canvas.h"
 
 namespace orvexsvg {
 
+struct TOptions {
+    // Draw only these layers, each a layer number or the name of a layer
+    // (its layerDef's, or the format's standard name; case does not matter).
+    // Empty: every layer.
+    std::vector<std::string> Layers;
+};
+
 struct TPicture {
     std::string Svg;
-    TCounts Counts;  // what was drawn
+    TCounts Counts;     // what was drawn
+    std::string Error;  // why nothing was drawn: a layer of the options that the file does not have
 };
 
 // Draws the document; `fileName` names the file in the legend.
-TPicture Draw(const orvexreader::TDocument& document, std::string_view fileName);
+TPicture Draw(const orvexreader::TDocument& document, std::string_view fileName, const TOptions& options = {});
 
 // Replaces the file at `path` by `text` in one step; false with a reason
 // when it cannot, the old file then left as it was.
