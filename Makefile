@@ -1,5 +1,5 @@
-# make demo   exports the bundled demo board, checks the file, draws it (out/demo.svg) and prints where
-#             the file, its report and its picture went
+# make demo   builds the plug-in, pcbhost and orvexcheck only, exports the bundled demo board, checks
+#             the file, draws it (out/demo.svg) and prints where the file, its report and its picture went
 # make test   runs the whole test suite, also under AddressSanitizer and UBSan
 # make fuzz   builds the libFuzzer programs with clang and runs each for
 #             FUZZ_SECONDS seconds (their new inputs go to build-fuzz/corpus)
@@ -13,13 +13,14 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= 2
 CMAKE_ARGS ?=
 
-DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev \
-                   libtinyxml2-dev librsvg2-bin python3 python3-jsonschema
+DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev rapidjson-dev \
+                   libtinyxml2-dev librsvg2-bin python3 python3-jsonschema libcli11-dev help2man
 # Only `make fuzz` needs clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_TARGETS := loader parameters export
 
-.PHONY: all deps fuzz-deps install-missing build build-asan build-fuzz fuzz test test-linux test-asan test-windows demo clean
+.PHONY: all deps fuzz-deps install-missing configure build build-demo build-asan build-fuzz fuzz test test-linux \
+        test-asan test-windows demo clean
 
 all: build
 
@@ -42,9 +43,15 @@ install-missing:
 	  fi; \
 	fi
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
+
+# What the demo runs, and nothing else: no tests, no benchmarks.
+build-demo: configure
+	cmake --build $(BUILD) -j$(JOBS) --target SaveVORNPCB HostPcb pcbhost orvexcheck
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=ON $(CMAKE_ARGS)
@@ -82,9 +89,9 @@ test-windows: build
 
 test: test-linux test-asan test-windows
 
-demo: build
+demo: build-demo
 	@mkdir -p out
-	./$(BUILD)/pcbhost --check export examples/demo.json $(CURDIR)/out/demo.pcb
+	./$(BUILD)/pcbhost --check export examples/demo.json out/demo.pcb
 	@echo "target: $(CURDIR)/out/demo.pcb"
 	@echo "report: $(CURDIR)/out/demo.Rep"
 	@./$(BUILD)/orvexcheck out/demo.pcb --svg out/demo.svg >/dev/null

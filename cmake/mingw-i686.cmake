@@ -48,3 +48,15 @@ function(mingw_stage_header_only package header_dir)
   set(${package}_DIR ${stage}/share/cmake/${package} CACHE PATH "Staged ${package} for the cross build")
 endfunction()
 mingw_stage_header_only(nlohmann_json nlohmann)
+mingw_stage_header_only(CLI11 CLI)
+
+# RapidJSON's package file names the whole of /usr/include: only its own
+# headers are staged, and found by their directory.
+if(EXISTS /usr/include/rapidjson/reader.h)
+  set(rapidjson_stage ${CMAKE_BINARY_DIR}/header-only/RapidJSON/include)
+  file(MAKE_DIRECTORY ${rapidjson_stage})
+  if(NOT EXISTS ${rapidjson_stage}/rapidjson)
+    file(CREATE_LINK /usr/include/rapidjson ${rapidjson_stage}/rapidjson SYMBOLIC)
+  endif()
+  set(RAPIDJSON_INCLUDE_DIR ${rapidjson_stage} CACHE PATH "Staged RapidJSON headers for the cross build")
+endif()

@@ -193,17 +193,27 @@ clear_test_mode() {
   ! wine_reg query 'HKLM\Software\Marnel\TestMode'
 }
 
+# pcbhost hands the plug-in absolute targets, as the host's file dialogs do:
+# each side's directory ($LIN, or $WIN as Wine names it, Z:\...) becomes
+# <dir>, and the delimiters after it slashes.
+normalise_paths() {
+  local win="Z:${WIN//\//\\}"
+  sed -e "s|${LIN}|<dir>|g" -e "s|${win//\\/\\\\}|<dir>|g" -e ':a' -e 's|\(<dir>[^" ]*\)\\|\1/|' -e 'ta'
+}
+
 # The time stamp and the date and time fields are the only values that may
 # differ between two exports of one board.
 normalise_output() {
   sed -E -e 's/^(  \(timeStamp)[0-9 ]*\)/\1 T)/' \
-    -e 's/(\(fieldDef "Date" ")[^"]*"/\1D"/' -e 's/(\(fieldDef "Time" ")[^"]*"/\1T"/' "$1"
+    -e 's/(\(fieldDef "Date" ")[^"]*"/\1D"/' -e 's/(\(fieldDef "Time" ")[^"]*"/\1T"/' "$1" | normalise_paths
 }
 
 same_output() { cmp -s <(normalise_output "$1") <(normalise_output "$2"); }
 same_file() { cmp -s "$1" "$2"; }
 # Windows' standard output in text mode ends lines in CR LF.
-same_stdout() { [ -f "$1" ] && [ -f "$2" ] && cmp -s <(tr -d '\r' <"$1") <(tr -d '\r' <"$2"); }
+same_stdout() {
+  [ -f "$1" ] && [ -f "$2" ] && cmp -s <(tr -d '\r' <"$1" | normalise_paths) <(tr -d '\r' <"$2" | normalise_paths)
+}
 
 LIN=
 WIN=
@@ -224,7 +234,8 @@ compare_run() {
   check "$name: same exit status ($(cat "$LIN/$run.rc") on Linux, $(cat "$WIN/$run.rc") under Wine)" \
     same_file "$LIN/$run.rc" "$WIN/$run.rc"
   if ! same_stdout "$LIN/$run.out" "$WIN/$run.out"; then
-    diff <(tr -d '\r' <"$LIN/$run.out") <(tr -d '\r' <"$WIN/$run.out") | head -n 10 | sed 's/^/        /'
+    diff <(tr -d '\r' <"$LIN/$run.out" | normalise_paths) <(tr -d '\r' <"$WIN/$run.out" | normalise_paths) |
+      head -n 10 | sed 's/^/        /'
     fail "$name: same standard output"
   else
     pass "$name: same standard output"
@@ -350,7 +361,7 @@ if [ -n "$RUN_BUILD" ]; then
   (cd "$WIN" && "${WINE_CMD[@]}" "$RUN_BUILD/pcbhost.exe" export "$board" out/slash.pcb >slash.out 2>&1 &&
     "${WINE_CMD[@]}" "$RUN_BUILD/pcbhost.exe" export "$board" 'out\backslash.pcb' >backslash.out 2>&1)
   check "backslash target: written under Wine as with slashes" \
-    bash -c "$(declare -f normalise_output); cmp -s <(normalise_output '$WIN/out/slash.pcb' | tail -n +2) \
+    bash -c "LIN='$LIN' WIN='$WIN'; $(declare -f normalise_output normalise_paths); cmp -s <(normalise_output '$WIN/out/slash.pcb' | tail -n +2) \
       <(normalise_output '$WIN/out/backslash.pcb' | tail -n +2)"
 
   # The host's unattended test mode: an error box ends the host with 1.

@@ -1,5 +1,6 @@
 #include "Client.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "common/ParameterString.h"
@@ -24,16 +25,24 @@ int32_t TDocument::GetServerName(char* buffer, int32_t size) { return CopyText(S
 
 void TMessageList::AddMessage(const char* messageClass, const char* text, const char* source, const char* document,
                               const char* crossRefCommand, const char* crossRefParameters, int32_t imageIndex) {
+    if (LockedFile.empty() && messageClass && text && std::strcmp(messageClass, "[Locked File]") == 0)
+        LockedFile = text;
+    if (Verbosity == TVerbosity::Quiet) return;
     std::fprintf(Out, "Message %s %s\n", messageClass, text);
-    std::fprintf(Out, "  source: %s; document: %s; cross-reference: %s %s; image %d\n", source, document,
-                 crossRefCommand, crossRefParameters, static_cast<int>(imageIndex));
+    if (Verbosity == TVerbosity::Verbose)
+        std::fprintf(Out, "  source: %s; document: %s; cross-reference: %s %s; image %d\n", source, document,
+                     crossRefCommand, crossRefParameters, static_cast<int>(imageIndex));
     std::fflush(Out);
 }
 
 int32_t TServerModule::GetName(char* buffer, int32_t size) { return CopyText(Name, buffer, size); }
 
-TClient::TClient(const TPcbModule& pcb, std::FILE* out)
-    : Pcb(pcb), Out(out), Messages(out), PcbServer("PCB", pcb.GetServerObjects ? pcb.GetServerObjects() : nullptr) {}
+TClient::TClient(const TPcbModule& pcb, std::FILE* out, TVerbosity verbosity)
+    : Pcb(pcb),
+      Out(out),
+      Verbosity(verbosity),
+      Messages(out, verbosity),
+      PcbServer("PCB", pcb.GetServerObjects ? pcb.GetServerObjects() : nullptr) {}
 
 host::IServerModule* TClient::GetServerModuleByName(const char* name) {
     return name && common::SameText(name, "PCB") ? &PcbServer : nullptr;
@@ -59,7 +68,7 @@ host::IHostDocument* TClient::OpenDocument(const char* kind, const char* path) {
     if (!kind || !path || !*path) return nullptr;
     if (host::IHostDocument* open = GetOpenDocumentByPath(path)) return open;
     const std::string serverName = common::SameText(kind, "Text") ? "TextEdit" : kind;
-    std::fprintf(Out, "Opened document %s (%s)\n", path, kind);
+    Trace("Opened document %s (%s)\n", path, kind);
     return AddDocument(kind, path, serverName);
 }
 
@@ -67,12 +76,12 @@ void TClient::ShowDocument(host::IHostDocument* document) {
     if (!document) return;
     char name[4096];
     document->GetFileName(name, sizeof name);
-    std::fprintf(Out, "Shown document %s\n", name);
+    Trace("Shown document %s\n", name);
     CurrentView = document->GetFirstView();
 }
 
 void TClient::SendCommandToServer(const char* command, host::IHostView*) {
-    std::fprintf(Out, "Command %s\n", command ? command : "");
+    Trace("Command %s\n", command ? command : "");
 }
 
 // "Client:" commands run in the client; the editor's own commands go to the
@@ -80,7 +89,8 @@ void TClient::SendCommandToServer(const char* command, host::IHostView*) {
 void TClient::DispatchCommand(const char* command, char* parameters, int32_t size, host::IHostView*) {
     const std::string name = command ? command : "";
     if (common::SameText(name, "Client:RunCommonDialog")) {
-        RunCommonDialog(FileDialog, parameters, size, Out);
+        FileDialogShown = true;
+        RunCommonDialog(FileDialog, parameters, size, Verbosity == TVerbosity::Quiet ? nullptr : Out);
         return;
     }
     if (Pcb.RunCommand) Pcb.RunCommand(name.c_str(), parameters, size);
@@ -91,11 +101,19 @@ int32_t TClient::GetProductName(char* buffer, int32_t size) { return CopyText("P
 void TClient::UpdateStatusDisplay(host::IHostView* view) {
     char name[4096] = {};
     if (view && view->GetOwnerDocument()) view->GetOwnerDocument()->GetFileName(name, sizeof name);
-    std::fprintf(Out, "Status display updated for %s\n", name);
+    Trace("Status display updated for %s\n", name);
 }
 
 void TClient::SetStatusBarText(int32_t panel, const char* text) {
-    std::fprintf(Out, "Status bar panel %d: \"%s\"\n", static_cast<int>(panel), text ? text : "");
+    Trace("Status bar panel %d: \"%s\"\n", static_cast<int>(panel), text ? text : "");
+}
+
+void TClient::Trace(const char* format, ...) {
+    if (Verbosity != TVerbosity::Verbose) return;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(Out, format, arguments);
+    va_end(arguments);
 }
 
 TDocument* TClient::AddDocument(std::string kind, std::string fileName, std::string serverName) {
@@ -117,7 +135,8 @@ bool TClient::OpenBoard(const std::string& path, std::string& error) {
     char fileName[4096] = {};
     uint8_t isLibrary = 0;
     Pcb.GetDocumentInfo(Board, fileName, sizeof fileName, &isLibrary);
-    TDocument* document = AddDocument(isLibrary ? "PCBLib" : "PCB", fileName, "PCB");
+    BoardKind = isLibrary ? "PCBLib" : "PCB";
+    TDocument* document = AddDocument(BoardKind, fileName, "PCB");
     CurrentView = document->GetFirstView();
     return true;
 }

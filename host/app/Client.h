@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommonDialog.h"
+#include "Presenter.h"
 #include "pcb/HostPcbModule.h"
 #include "shell/HostClient.h"
 
@@ -44,13 +45,17 @@ private:
 
 class TMessageList final : public host::IMessageList {
 public:
-    explicit TMessageList(std::FILE* out) : Out(out) {}
+    TMessageList(std::FILE* out, TVerbosity verbosity) : Out(out), Verbosity(verbosity) {}
     void PCBAPI_CALL AddMessage(const char* messageClass, const char* text, const char* source, const char* document,
                                 const char* crossRefCommand, const char* crossRefParameters,
                                 int32_t imageIndex) override;
 
+    // The text of the first locked-file notice; empty when there was none.
+    std::string LockedFile;
+
 private:
     std::FILE* Out;
+    TVerbosity Verbosity;
 };
 
 class TServerModule final : public host::IServerModule {
@@ -74,11 +79,12 @@ struct TPcbModule {
     HostPcb_SetClient_t SetClient = nullptr;
     HostPcb_GetServerObjects_t GetServerObjects = nullptr;
     HostPcb_Describe_t Describe = nullptr;
+    HostPcb_ListObjects_t ListObjects = nullptr;
 };
 
 class TClient final : public host::IHostClient {
 public:
-    TClient(const TPcbModule& pcb, std::FILE* out);
+    TClient(const TPcbModule& pcb, std::FILE* out, TVerbosity verbosity);
 
     host::IHostView* PCBAPI_CALL GetCurrentView() override { return CurrentView; }
     void PCBAPI_CALL SetCurrentView(host::IHostView* view) override { CurrentView = view; }
@@ -97,17 +103,28 @@ public:
 
     // How the user answers the common file dialog.
     TFileDialogAnswer FileDialog;
+    // Whether the plug-in has asked it.
+    bool FileDialogShown = false;
+    // The text of the first locked-file notice; empty when there was none.
+    const std::string& LockedFile() const { return Messages.LockedFile; }
+    // The kind of the board's document: "PCB" or "PCBLib".
+    std::string BoardKind;
 
     // Opens a board description in the PCB editor and makes its view current;
     // false with the editor's message in `error`.
     bool OpenBoard(const std::string& path, std::string& error);
     pcbapi::THandle Board = 0;
+    HostPcb_ListObjects_t ListObjects() const { return Pcb.ListObjects; }
 
 private:
     TDocument* AddDocument(std::string kind, std::string fileName, std::string serverName);
 
+    // What is printed of the host's own actions (Verbose only).
+    void Trace(const char* format, ...);
+
     TPcbModule Pcb;
     std::FILE* Out;
+    TVerbosity Verbosity;
     TMessageList Messages;
     TServerModule PcbServer;
     std::vector<std::unique_ptr<TDocument>> Documents;

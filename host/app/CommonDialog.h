@@ -16,7 +16,8 @@ struct TFileDialogAnswer {
 
 // Runs "Client:RunCommonDialog": reads the dialog's parameters from the
 // buffer and leaves "Result" ("True" or "False") and, when confirmed, "Path"
-// in it, cut to the buffer's `size`.
+// in it, cut to the buffer's `size`. Prints what it was asked and answered
+// to `out` unless that is null.
 void RunCommonDialog(const TFileDialogAnswer& answer, char* parameters, int32_t size, std::FILE* out);
 
 }  // namespace hostapp

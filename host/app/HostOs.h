@@ -2,6 +2,8 @@
 // the terminal test and the environment.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace hostapp {
@@ -12,8 +14,26 @@ void* ModuleSymbol(void* module, const char* name);
 // The directory of the running executable, ending in a path delimiter.
 std::string ExecutableDirectory();
 bool StderrIsTerminal();
+unsigned long ProcessIdentifier();
 void SetEnvironment(const char* name, const char* value);
 bool DeleteFileIfExists(const std::string& path);
+
+// The absolute form of a path, as the host's file dialogs give it: a relative
+// path is taken from the current directory. An absolute path is kept as given.
+std::string AbsolutePath(const std::string& path);
+
+// What identifies the file at a path and its content's version: equal stamps
+// before and after a call mean the call has not written that file.
+struct TFileStamp {
+    bool Exists = false;
+    uint64_t Volume = 0, Index = 0, Size = 0, Modified = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp StampOf(const std::string& path);
+
+// Standard output in binary mode: the bytes of a file copied to it stay as
+// they are (Windows would turn LF into CR LF).
+void BinaryStdout();
 
 #if defined(_WIN32)
 constexpr const char* PluginFileName = "SaveVORNPCB.dll";

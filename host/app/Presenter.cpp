@@ -47,7 +47,42 @@ std::string StateOf(ui::IDialogControl& control) {
     return state;
 }
 
+// The negative-coordinates dialog's choices by their radio buttons, in the
+// words of --negative-coords.
+const char* const ChoiceNames[][2] = {{"xrbLeaveAsIs", "leave"}, {"xrbSkip", "skip"}, {"xrbShift", "shift"}};
+
+std::string CheckedChoice(ui::IDialogForm& form) {
+    for (const auto& [control, word] : ChoiceNames) {
+        const int32_t index = FindControl(form, control);
+        if (index >= 0 && form.Control(index)->Checked()) return word;
+    }
+    return "";
+}
+
+std::string TextOf(ui::IDialogForm& form, const char* name) {
+    const int32_t index = FindControl(form, name);
+    return index >= 0 ? form.Control(index)->Text() : "";
+}
+
 }  // namespace
+
+// One line: what the dialog asked and what it was answered.
+void TPresenter::Summarise(ui::IDialogForm& form, const std::string& preselected) {
+    const int32_t viewReport = FindControl(form, "CheckBoxViewReport");
+    if (viewReport >= 0) {
+        std::fprintf(Out, "%s: view report %s\n", TextOf(form, "LabelStatus").c_str(),
+                     form.Control(viewReport)->Checked() ? "on" : "off");
+    } else if (!preselected.empty()) {
+        const std::string chosen = CheckedChoice(form);
+        if (form.Result() != ui::mrOK)
+            std::fprintf(Out, "negative coordinates: cancelled\n");
+        else
+            std::fprintf(Out, "negative coordinates: %s%s\n", chosen.c_str(),
+                         chosen == preselected ? " (the default)" : "");
+    } else {
+        std::fprintf(Out, "Dialog \"%s\": %s\n", form.Caption(), ResultWord(form.Result()));
+    }
+}
 
 void TPresenter::Print(ui::IDialogForm& form) {
     std::fprintf(Out, "Dialog \"%s\" (%d x %d, border %d%s%s)\n", form.Caption(), form.ClientWidth(),
@@ -69,25 +104,27 @@ const std::vector<TDialogAction>& TPresenter::ActionsFor(ui::IDialogForm& form) 
     return FindControl(form, "CheckBoxViewReport") >= 0 ? Answers.Status : Answers.NegativeCoords;
 }
 
-void TPresenter::Apply(ui::IDialogForm& form, const TDialogAction& action) {
+void TPresenter::Perform(ui::IDialogForm& form, const TDialogAction& action) {
     const int32_t index = action.Control.empty() ? -1 : FindControl(form, action.Control);
+    switch (action.What) {
+        case TDialogAction::Kind::Click: form.Click(index); break;
+        case TDialogAction::Kind::Key: form.KeyDown(index, action.Key); break;
+        case TDialogAction::Kind::Close: form.CloseRequested(); break;
+    }
+}
+
+void TPresenter::Apply(ui::IDialogForm& form, const TDialogAction& action) {
     std::vector<std::string> before;
     for (int32_t i = 0; i < form.ControlCount(); ++i) before.push_back(StateOf(*form.Control(i)));
     switch (action.What) {
-        case TDialogAction::Kind::Click:
-            std::fprintf(Out, "  > click %s\n", action.Control.c_str());
-            form.Click(index);
-            break;
+        case TDialogAction::Kind::Click: std::fprintf(Out, "  > click %s\n", action.Control.c_str()); break;
         case TDialogAction::Kind::Key:
             std::fprintf(Out, "  > key %d on %s\n", static_cast<int>(action.Key),
                          action.Control.empty() ? "the dialog" : action.Control.c_str());
-            form.KeyDown(index, action.Key);
             break;
-        case TDialogAction::Kind::Close:
-            std::fprintf(Out, "  > close button\n");
-            form.CloseRequested();
-            break;
+        case TDialogAction::Kind::Close: std::fprintf(Out, "  > close button\n"); break;
     }
+    Perform(form, action);
     for (int32_t i = 0; i < form.ControlCount(); ++i) {
         const std::string after = StateOf(*form.Control(i));
         if (after != before[static_cast<size_t>(i)])
@@ -96,17 +133,26 @@ void TPresenter::Apply(ui::IDialogForm& form, const TDialogAction& action) {
 }
 
 int32_t TPresenter::ShowModal(ui::IDialogForm& form) {
-    Print(form);
+    const bool verbose = Verbosity == TVerbosity::Verbose;
+    if (verbose) Print(form);
     form.Activate();
-    if (form.FocusedControl() >= 0) std::fprintf(Out, "  focus on %s\n", form.Control(form.FocusedControl())->Name());
+    const std::string preselected = CheckedChoice(form);
+    if (verbose && form.FocusedControl() >= 0)
+        std::fprintf(Out, "  focus on %s\n", form.Control(form.FocusedControl())->Name());
     for (const TDialogAction& action : ActionsFor(form)) {
         if (form.Result() != ui::mrNone) break;
-        Apply(form, action);
+        if (verbose)
+            Apply(form, action);
+        else
+            Perform(form, action);
     }
     // A dialog still open after its answers is closed as the user would
     // leave it: with the window's close command.
     if (form.Result() == ui::mrNone) form.CloseRequested();
-    std::fprintf(Out, "  result %s\n", ResultWord(form.Result()));
+    if (verbose)
+        std::fprintf(Out, "  result %s\n", ResultWord(form.Result()));
+    else if (Verbosity == TVerbosity::Normal)
+        Summarise(form, preselected);
     std::fflush(Out);
     return form.Result();
 }
@@ -119,8 +165,14 @@ int32_t TPresenter::ShowMessageBox(ui::MessageBoxKind kind, const char* caption,
                        : kind == ui::MessageBoxKind::Warning ? "Warning box"
                                                              : "Question box";
     if (kind == ui::MessageBoxKind::Error) ++ErrorBoxes;
-    std::fprintf(Out, "%s \"%s\": %s -> %s\n", word, caption, text, ResultWord(result));
-    std::fflush(Out);
+    if (result == ui::mrNo && DeclinedQuestion.empty())
+        DeclinedQuestion = "\"" + std::string(text) + "\" was answered No";
+    // An error box is the plug-in's report of a failure: shown even when quiet.
+    std::FILE* out = Verbosity != TVerbosity::Quiet ? Out : kind == ui::MessageBoxKind::Error ? stderr : nullptr;
+    if (out) {
+        std::fprintf(out, "%s \"%s\": %s -> %s\n", word, caption, text, ResultWord(result));
+        std::fflush(out);
+    }
     return result;
 }
 

@@ -18,6 +18,10 @@ struct TDialogAction {
     int32_t Key = 0;
 };
 
+// How much the host prints: Quiet nothing but errors, Normal one line per
+// dialog and the result, Verbose every dialog's layout and every host action.
+enum class TVerbosity { Quiet, Normal, Verbose };
+
 struct TDialogAnswers {
     bool CreateDirectory = false;                      // "Directory does not exist, Create?"
     std::vector<TDialogAction> NegativeCoords;         // the negative-coordinates dialog
@@ -26,22 +30,30 @@ struct TDialogAnswers {
 
 class TPresenter {
 public:
-    TPresenter(const TDialogAnswers& answers, std::FILE* out) : Answers(answers), Out(out) {}
+    TPresenter(const TDialogAnswers& answers, std::FILE* out, TVerbosity verbosity)
+        : Answers(answers), Out(out), Verbosity(verbosity) {}
 
     int32_t ShowModal(ui::IDialogForm& form);
     int32_t ShowMessageBox(ui::MessageBoxKind kind, const char* caption, const char* text);
     // Whether the plug-in has shown an error box: its way of saying that
     // the export failed.
     bool ErrorBoxShown() const { return ErrorBoxes > 0; }
+    // The first question answered No, as "QUESTION" was answered No; empty
+    // when there was none.
+    const std::string& Declined() const { return DeclinedQuestion; }
 
 private:
     const std::vector<TDialogAction>& ActionsFor(ui::IDialogForm& form) const;
     void Print(ui::IDialogForm& form);
     void Apply(ui::IDialogForm& form, const TDialogAction& action);
+    void Perform(ui::IDialogForm& form, const TDialogAction& action);
+    void Summarise(ui::IDialogForm& form, const std::string& preselected);
 
     const TDialogAnswers& Answers;
     std::FILE* Out;
+    TVerbosity Verbosity;
     int ErrorBoxes = 0;
+    std::string DeclinedQuestion;
 };
 
 // Parses "leave", "skip", "shift", "ok" or "cancel".

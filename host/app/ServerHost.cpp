@@ -42,7 +42,8 @@ TPluginServer::~TPluginServer() {
 }
 
 int RunServerCommand(TPluginServer& server, const std::string& command, const std::string& parameters,
-                     int32_t bufferSize, host::IHostView* context, std::FILE* out) {
+                     int32_t bufferSize, host::IHostView* context, std::FILE* out, TVerbosity verbosity,
+                     std::string& after) {
     if (!server.Exported) {
         std::fprintf(stderr, "pcbhost: the plug-in exports no ServerFactory\n");
         return 2;
@@ -56,7 +57,7 @@ int RunServerCommand(TPluginServer& server, const std::string& command, const st
     std::string commands;
     for (int32_t i = 0; i < table->GetCommandCount(); ++i)
         commands += " " + ReadText([&](char* b, int32_t s) { table->GetCommandName(i, b, s); });
-    std::fprintf(out, "Server %s, commands:%s\n", name.c_str(), commands.c_str());
+    if (verbosity == TVerbosity::Verbose) std::fprintf(out, "Server %s, commands:%s\n", name.c_str(), commands.c_str());
 
     std::string commandName = command;
     const size_t colon = command.find(':');
@@ -76,8 +77,11 @@ int RunServerCommand(TPluginServer& server, const std::string& command, const st
     parameters.copy(buffer.data(), parameters.size());
     const int32_t status = table->LaunchCommand(commandName.c_str(), buffer.data(), bufferSize, context);
     const std::string outcome = status == host::StatusOk ? "done" : "error " + StatusText(status);
-    std::fprintf(out, "%s: %s\n", command.c_str(), outcome.c_str());
-    std::fprintf(out, "Parameters: %s\n", TextOf(buffer).c_str());
+    after = TextOf(buffer);
+    if (verbosity != TVerbosity::Quiet) {
+        std::fprintf(out, "%s: %s\n", command.c_str(), outcome.c_str());
+        std::fprintf(out, "Parameters: %s\n", after.c_str());
+    }
     return status == host::StatusOk ? 0 : 4;
 }
 

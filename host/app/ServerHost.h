@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Presenter.h"
 #include "shell/PluginFramework.h"
 
 namespace hostapp {
@@ -27,9 +28,11 @@ public:
 
 // Runs COMMAND ("Command" or "Server:Command") of the module with a copy of
 // PARAMETERS in a buffer of `bufferSize` characters, as the host's command
-// system does, and prints the module's commands, the status and the
-// parameter string afterwards. Returns pcbhost's exit status.
+// system does, and prints the status and the parameter string afterwards
+// (verbose: the module's commands first). Leaves the parameter string
+// afterwards in `after`. Returns pcbhost's exit status.
 int RunServerCommand(TPluginServer& server, const std::string& command, const std::string& parameters,
-                     int32_t bufferSize, host::IHostView* context, std::FILE* out);
+                     int32_t bufferSize, host::IHostView* context, std::FILE* out, TVerbosity verbosity,
+                     std::string& after);
 
 }  // namespace hostapp

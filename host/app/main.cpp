@@ -5,206 +5,37 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "Audit.h"
 #include "Client.h"
+#include "CommandLine.h"
 #include "Exports.h"
-#include "orvexcheck/Checker.h"
 #include "HostOs.h"
 #include "Presenter.h"
+#include "Progress.h"
 #include "ServerHost.h"
+#include "common/ParameterString.h"
+#include "common/SourceDateEpoch.h"
+#include "common/Strings.h"
+#include "orvexcheck/Checker.h"
 
 namespace hostapp {
 namespace {
 
-const char* const Usage =
-    "usage: pcbhost [options] export BOARD TARGET\n"
-    "       pcbhost [options] saver BOARD [PARAMETERS]\n"
-    "       pcbhost [options] command BOARD COMMAND [PARAMETERS]\n"
-    "       pcbhost [options] describe BOARD\n"
-    "\n"
-    "Opens the board description BOARD (a JSON file, see docs/board-format.md) in\n"
-    "the host's PCB editor, loads the export plug-in and\n"
-    "  export    calls ExportFileFromPcb(TARGET, format description)\n"
-    "  saver     calls Orvex16Saver(PARAMETERS), e.g. \"FileName=out.pcb|FileType=LIA\";\n"
-    "            without PARAMETERS it passes a null pointer\n"
-    "  command   runs COMMAND of the plug-in's server module (\"SaveVORNPCBFile\" or\n"
-    "            \"SaveVORNPCB:SaveVORNPCBFile\") with PARAMETERS, e.g. \"FileName=out.pcb\",\n"
-    "            and prints the parameter string afterwards\n"
-    "  describe  prints what the host holds for the board (no plug-in involved)\n"
-    "\n"
-    "options:\n"
-    "  --format TEXT            format description to pass (default: the plug-in's own)\n"
-    "  --create-dir yes|no      answer to \"Directory does not exist, Create?\" (default no)\n"
-    "  --negative-coords MODE   answer to the negative-coordinates dialog: leave, skip,\n"
-    "                           shift, ok (confirm the preselection; default) or cancel\n"
-    "  --view-report on|off     the status dialog's check box (default: as shown)\n"
-    "  --status-button HOW      how the status dialog is closed: close (default),\n"
-    "                           escape or window (its close button)\n"
-    "  --file-dialog ANSWER     answer to the common file dialog: cancel (default) or the\n"
-    "                           path to choose (./cancel for a file named cancel)\n"
-    "  --parameter-buffer SIZE  the size of the command's parameter buffer (default 4096)\n"
-    "  --test-mode              run in the host's unattended test mode (on Windows that\n"
-    "                           mode is the registry key HKLM\\Software\\Marnel\\TestMode,\n"
-    "                           which the system's administrator sets)\n"
-    "  --trace-progress         print every progress display on standard output\n"
-    "  --describe-after         print what the host holds for the board after the call\n"
-    "  --check                  after export, check the target with orvexcheck and print\n"
-    "                           its findings\n"
-    "  --plugin PATH            the plug-in library (default: beside pcbhost)\n"
-    "  --pcb-module PATH        the PCB editor module (default: beside pcbhost)\n"
-    "  --help                   this text\n"
-    "\n"
-    "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
-    "description, 3 the export reported false, 4 the export raised an error,\n"
-    "5 --check found an error in the target or could not read it, 6 the plug-in\n"
-    "showed an error box (the export failed)\n";
-
-struct TOptions {
-    std::string Command, Board, Target, ServerCommand, Parameters, Format, PluginPath, PcbModulePath;
-    int32_t ParameterBuffer = 4096;
-    bool HasParameters = false, HasFormat = false, TestMode = false, TraceProgress = false, DescribeAfter = false;
-    bool Check = false;
-    TDialogAnswers Answers;
-    TFileDialogAnswer FileDialog;
-};
-
-// The most a length-prefixed string holds. The host hands file names and
-// format descriptions over in that form; a longer one on the command line is
-// refused rather than cut, since a cut file name could name another file.
-constexpr size_t MaxLengthPrefixed = 255;
-
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "pcbhost: %s\n(pcbhost --help shows how to use it)\n", message.c_str());
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "pcbhost: %s\n", message.c_str());
     return 2;
 }
 
-bool ParseOptions(int argc, char** argv, TOptions& options, std::string& error) {
-    std::vector<std::string> positional;
-    std::string statusButton = "close", viewReport;
-    ParseNegativeCoordsAnswer("ok", options.Answers.NegativeCoords);
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--help" || arg == "-h") {
-            options.Command = "help";
-            return true;
-        } else if (arg == "--format") {
-            if (!value(options.Format)) return false;
-            options.HasFormat = true;
-        } else if (arg == "--create-dir") {
-            if (!value(text)) return false;
-            if (text != "yes" && text != "no") return error = "--create-dir takes yes or no", false;
-            options.Answers.CreateDirectory = text == "yes";
-        } else if (arg == "--negative-coords") {
-            if (!value(text)) return false;
-            if (!ParseNegativeCoordsAnswer(text, options.Answers.NegativeCoords))
-                return error = "--negative-coords takes leave, skip, shift, ok or cancel", false;
-        } else if (arg == "--view-report") {
-            if (!value(viewReport)) return false;
-        } else if (arg == "--status-button") {
-            if (!value(statusButton)) return false;
-        } else if (arg == "--file-dialog") {
-            if (!value(text)) return false;
-            options.FileDialog = text == "cancel" ? TFileDialogAnswer{} : TFileDialogAnswer{true, text};
-        } else if (arg == "--parameter-buffer") {
-            if (!value(text)) return false;
-            const long size = std::strtol(text.c_str(), nullptr, 10);
-            if (text.find_first_not_of("0123456789") != std::string::npos || size < 1 || size > 1 << 20)
-                return error = "--parameter-buffer takes a size from 1 to 1048576", false;
-            options.ParameterBuffer = static_cast<int32_t>(size);
-        } else if (arg == "--test-mode") {
-            options.TestMode = true;
-        } else if (arg == "--trace-progress") {
-            options.TraceProgress = true;
-        } else if (arg == "--describe-after") {
-            options.DescribeAfter = true;
-        } else if (arg == "--check") {
-            options.Check = true;
-        } else if (arg == "--plugin") {
-            if (!value(options.PluginPath)) return false;
-        } else if (arg == "--pcb-module") {
-            if (!value(options.PcbModulePath)) return false;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return error = "unknown option " + arg, false;
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (!ParseStatusAnswer(statusButton, viewReport, options.Answers.Status))
-        return error = "--status-button takes close, escape or window; --view-report on or off", false;
-    if (positional.empty()) return error = "no command given", false;
-    options.Command = positional[0];
-    const size_t count = positional.size();
-    if (options.Command == "export" && count == 3) {
-        options.Board = positional[1];
-        options.Target = positional[2];
-    } else if (options.Command == "saver" && (count == 2 || count == 3)) {
-        options.Board = positional[1];
-        options.HasParameters = count == 3;
-        if (options.HasParameters) options.Parameters = positional[2];
-    } else if (options.Command == "command" && (count == 3 || count == 4)) {
-        options.Board = positional[1];
-        options.ServerCommand = positional[2];
-        if (count == 4) options.Parameters = positional[3];
-    } else if (options.Command == "describe" && count == 2) {
-        options.Board = positional[1];
-    } else {
-        return error = "wrong arguments for \"" + options.Command + "\"", false;
-    }
-    if (options.Check && options.Command != "export") return error = "--check goes with export only", false;
-    if (options.Target.size() > MaxLengthPrefixed)
-        return error = "the target name has " + std::to_string(options.Target.size()) +
-                       " characters; the host passes at most 255", false;
-    if (options.Format.size() > MaxLengthPrefixed)
-        return error = "the format description has more than 255 characters", false;
-    return true;
-}
+TProgressDisplay* g_Progress = nullptr;
 
-// The progress display: a bar on standard error when it is a terminal, and
-// with --trace-progress one line per display on standard output.
-struct TProgress {
-    bool Trace = false;
-    bool Terminal = false;
-    std::string Caption;
-    int32_t Total = 0, Done = 0;
-} g_Progress;
-
-void DrawBar() {
-    const int width = 30;
-    const int filled = g_Progress.Total > 0 ? std::min(width, g_Progress.Done * width / g_Progress.Total) : width;
-    std::fprintf(stderr, "\r%-50.50s [%s%s] %d/%d", g_Progress.Caption.c_str(), std::string(filled, '#').c_str(),
-                 std::string(width - filled, ' ').c_str(), static_cast<int>(g_Progress.Done),
-                 static_cast<int>(g_Progress.Total));
-}
-
-void PCBAPI_CALL ProgressInit(const char* caption, int32_t total) {
-    g_Progress.Caption = caption ? caption : "";
-    g_Progress.Total = total;
-    g_Progress.Done = 0;
-    if (g_Progress.Terminal) DrawBar();
-}
-
-void PCBAPI_CALL ProgressUpdate() {
-    ++g_Progress.Done;
-    if (g_Progress.Terminal) DrawBar();
-}
-
-void PCBAPI_CALL ProgressFinish() {
-    if (g_Progress.Terminal) std::fprintf(stderr, "\r%80s\r", "");
-    if (g_Progress.Trace)
-        std::printf("Progress \"%s\" %d of %d\n", g_Progress.Caption.c_str(), static_cast<int>(g_Progress.Done),
-                    static_cast<int>(g_Progress.Total));
-}
+void PCBAPI_CALL ProgressInit(const char* caption, int32_t total) { g_Progress->Init(caption, total); }
+void PCBAPI_CALL ProgressUpdate() { g_Progress->Update(); }
+void PCBAPI_CALL ProgressFinish() { g_Progress->Finish(); }
 
 template <typename Function>
 bool Bind(void* module, const char* name, Function& function) {
@@ -222,11 +53,13 @@ bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error)
     Bind(module, "HostPcb_SetClient", pcb.SetClient);
     Bind(module, "HostPcb_GetServerObjects", pcb.GetServerObjects);
     Bind(module, "HostPcb_Describe", pcb.Describe);
+    Bind(module, "HostPcb_ListObjects", pcb.ListObjects);
     if (!pcb.OpenDocument) return error = path + " is no PCB editor module", false;
     return true;
 }
 
-void PCBAPI_CALL PrintLine(const char* text, void*) { std::printf("%s\n", text); }
+std::FILE* g_DescribeOut = stdout;
+void PCBAPI_CALL PrintLine(const char* text, void*) { std::fprintf(g_DescribeOut, "%s\n", text); }
 
 // The length-prefixed form of a text of at most 255 characters.
 std::vector<uint8_t> LengthPrefixed(const std::string& text) {
@@ -238,9 +71,9 @@ std::vector<uint8_t> LengthPrefixed(const std::string& text) {
 }
 
 // The target as the output checker sees it; 5 when it finds an error.
-int CheckTarget(const std::string& target) {
+int CheckTarget(const std::string& target, std::FILE* out) {
     const orvexcheck::TResult result = orvexcheck::CheckFile(target);
-    std::fputs(orvexcheck::Report(target, result).c_str(), stdout);
+    std::fputs(orvexcheck::Report(target, result).c_str(), out);
     return result.Readable && result.Errors == 0 ? 0 : 5;
 }
 
@@ -250,44 +83,180 @@ using Orvex16Saver_t = int32_t(PCBAPI_CALL*)(const char*);
 
 // The plug-in's error box is its way of saying that the export failed (the
 // call itself returns what the format test gave): 6, and nothing to check.
-int ExportFailed() {
+int ExportFailed(std::FILE* out) {
     // What the call printed comes first, wherever the two streams end up.
-    std::fflush(stdout);
+    std::fflush(out);
     std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed\n");
     return 6;
 }
 
-int RunPlugin(const TOptions& options, TClient& client, const TPresenter& presenter) {
+// The export to standard output goes to a file in a directory of its own,
+// removed when pcbhost ends, however it ends (an error box in test mode ends
+// the process from inside the plug-in).
+std::string g_ScratchDirectory;
+
+void RemoveScratchDirectory() {
+    if (g_ScratchDirectory.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(g_ScratchDirectory, ignored);
+    g_ScratchDirectory.clear();
+}
+
+bool MakeScratchTarget(const std::string& board, std::string& target, std::string& error) {
+    std::error_code failed;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(failed);
+    if (failed) return error = "no temporary directory: " + failed.message(), false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path directory =
+            base / ("pcbhost-" + std::to_string(ProcessIdentifier()) + "-" + std::to_string(attempt));
+        if (!std::filesystem::create_directory(directory, failed) || failed) continue;
+        g_ScratchDirectory = directory.string();
+        std::atexit(RemoveScratchDirectory);
+        std::string stem = std::filesystem::path(board).stem().string();
+        target = AbsolutePath((directory / ((stem.empty() ? "board" : stem) + ".pcb")).string());
+        return true;
+    }
+    return error = "cannot make a directory in " + base.string(), false;
+}
+
+bool CopyToStdout(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::fflush(stdout);
+    BinaryStdout();
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        if (std::fwrite(buffer, 1, static_cast<size_t>(in.gcount()), stdout) != static_cast<size_t>(in.gcount()))
+            return false;
+    return std::fflush(stdout) == 0;
+}
+
+// Why a call left its target as it was, from what the host saw during it.
+struct TCall {
+    const TOptions& Options;
+    TClient& Client;
+    const TPresenter& Presenter;
+    std::FILE* Out;
+};
+
+std::string WhyNothingWritten(const TCall& call, const std::string& target, const std::string& ownReason) {
+    if (!ownReason.empty()) return ownReason;
+    if (!call.Presenter.Declined().empty()) {
+        // The plug-in takes a name without a directory for a missing one.
+        if (target.find_first_of("/\\") == std::string::npos)
+            return call.Presenter.Declined() + " (a file name without a directory: write ./" + target + ")";
+        return call.Presenter.Declined();
+    }
+    if (!call.Client.LockedFile().empty()) return call.Client.LockedFile();
+    if (call.Client.FileDialogShown && !call.Client.FileDialog.Confirm) return "the file dialog was cancelled";
+    return "the plug-in wrote no file";
+}
+
+int NothingWritten(const TCall& call, const std::string& target, const std::string& ownReason = {}) {
+    std::fflush(call.Out);
+    const std::string named = target.empty() ? "(no file named)" : target;
+    std::fprintf(stderr, "pcbhost: nothing was written to %s: %s\n", named.c_str(),
+                 WhyNothingWritten(call, target, ownReason).c_str());
+    return 7;
+}
+
+// The result line of a call, unless quiet.
+void Result(const TCall& call, const char* format, const char* value) {
+    if (call.Options.Verbosity == TVerbosity::Quiet) return;
+    std::fprintf(call.Out, format, value);
+    std::fflush(call.Out);
+}
+
+int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
+    const TOptions& options = call.Options;
+    GetPcbExporterDescription_t describe;
+    ExportFileFromPcb_t exportFile;
+    if (!Bind(plugin, "GetPcbExporterDescription", describe) || !Bind(plugin, "ExportFileFromPcb", exportFile))
+        return Fail(pluginPath + " lacks the export functions");
+    const bool toStdout = IsStdoutTarget(options.Target);
+    std::string target = options.Target, error;
+    if (toStdout && !MakeScratchTarget(options.Board, target, error)) return Fail(error);
+    const std::string format = options.HasFormat ? options.Format : describe();
+    const TFileStamp before = StampOf(target);
+    const bool result = exportFile(LengthPrefixed(target).data(), LengthPrefixed(format).data()) != 0;
+    Result(call, "ExportFileFromPcb: %s\n", result ? "True" : "False");
+    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
+    if (!result) return 3;
+    const TFileStamp after = StampOf(target);
+    if (!after.Exists || after == before) return NothingWritten(call, toStdout ? "standard output" : target);
+    int status = options.Check ? CheckTarget(target, call.Out) : 0;
+    if (status == 0 && (options.Audit || !options.AuditJson.empty()))
+        status = RunAudit(call.Client.ListObjects(), call.Client.Board, target, options.Audit, options.AuditJson,
+                          call.Out);
+    if (toStdout && !CopyToStdout(target)) return Fail("cannot write to standard output");
+    return status;
+}
+
+// Orvex16Saver exports only what its parameters name as a library file.
+std::string SaverDeclines(const TOptions& options) {
+    if (!options.HasParameters) return "Orvex16Saver was given no parameters";
+    const common::TParameterString parameters(options.Parameters);
+    if (parameters.Get("FileName").empty()) return "the parameters name no FileName";
+    if (parameters.Get("FileType") != "LIA") return "Orvex16Saver writes only with FileType=LIA";
+    return "";
+}
+
+int RunSaver(const TCall& call, void* plugin, const std::string& pluginPath) {
+    const TOptions& options = call.Options;
+    Orvex16Saver_t saver;
+    if (!Bind(plugin, "Orvex16Saver", saver)) return Fail(pluginPath + " lacks Orvex16Saver");
+    const std::string target = common::TParameterString(options.Parameters).Get("FileName");
+    const TFileStamp before = StampOf(target);
+    const int32_t result = saver(options.HasParameters ? options.Parameters.c_str() : nullptr);
+    Result(call, "Orvex16Saver: %s\n", std::to_string(result).c_str());
+    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
+    const TFileStamp after = StampOf(target);
+    if (target.empty() || !after.Exists || after == before) return NothingWritten(call, target, SaverDeclines(options));
+    return 0;
+}
+
+// A command that sets no "Result" has not started an export: the current
+// document is not of the kind it exports, or the module has no such command.
+std::string CommandDeclines(const TCall& call, const std::string& parameters) {
+    if (!common::TParameterString(parameters).Get("Result").empty()) return "";
+    std::string name = call.Options.ServerCommand;
+    if (const size_t colon = name.find(':'); colon != std::string::npos) name.erase(0, colon + 1);
+    const bool library = call.Client.BoardKind == "PCBLib";
+    if (common::SameText(name, "SaveVORNLibrary"))
+        return library ? "" : "SaveVORNLibrary exports a footprint library, and the board is a PCB document";
+    if (common::SameText(name, "SaveVORNPCBFile"))
+        return library ? "SaveVORNPCBFile exports a PCB document, and the board is a footprint library" : "";
+    return "the server module has no command \"" + name + "\"";
+}
+
+int RunCommand(const TCall& call, void* plugin) {
+    const TOptions& options = call.Options;
+    TPluginServer server(plugin, &call.Client);
+    const std::string named = common::TParameterString(options.Parameters).Get("FileName");
+    const std::string& chosen = options.FileDialog.Path;
+    const TFileStamp namedBefore = StampOf(named), chosenBefore = StampOf(chosen);
+    std::string after;
+    const int status = RunServerCommand(server, options.ServerCommand, options.Parameters, options.ParameterBuffer,
+                                        call.Client.GetCurrentView(), call.Out, options.Verbosity, after);
+    if (status != 0) return status;
+    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
+    const bool fromDialog = call.Client.FileDialogShown && options.FileDialog.Confirm;
+    const std::string& target = fromDialog ? chosen : named;
+    const TFileStamp now = StampOf(target);
+    if (target.empty() || !now.Exists || now == (fromDialog ? chosenBefore : namedBefore))
+        return NothingWritten(call, target, call.Client.FileDialogShown ? "" : CommandDeclines(call, after));
+    return 0;
+}
+
+int RunPlugin(const TCall& call) {
     std::string error;
     const std::string pluginPath =
-        options.PluginPath.empty() ? ExecutableDirectory() + PluginFileName : options.PluginPath;
+        call.Options.PluginPath.empty() ? ExecutableDirectory() + PluginFileName : call.Options.PluginPath;
     void* plugin = LoadModule(pluginPath, error);
-    if (!plugin) return UsageError("cannot load the plug-in: " + error);
-    TPluginServer server(plugin, &client);
-    if (options.Command == "command") {
-        const int status = RunServerCommand(server, options.ServerCommand, options.Parameters,
-                                            options.ParameterBuffer, client.GetCurrentView(), stdout);
-        return status == 0 && presenter.ErrorBoxShown() ? ExportFailed() : status;
-    }
-    if (options.Command == "export") {
-        GetPcbExporterDescription_t describe;
-        ExportFileFromPcb_t exportFile;
-        if (!Bind(plugin, "GetPcbExporterDescription", describe) || !Bind(plugin, "ExportFileFromPcb", exportFile))
-            return UsageError(pluginPath + " lacks the export functions");
-        const std::string format = options.HasFormat ? options.Format : describe();
-        const auto target = LengthPrefixed(options.Target);
-        const auto description = LengthPrefixed(format);
-        const bool result = exportFile(target.data(), description.data()) != 0;
-        std::printf("ExportFileFromPcb: %s\n", result ? "True" : "False");
-        if (presenter.ErrorBoxShown()) return ExportFailed();
-        if (result && options.Check) return CheckTarget(options.Target);
-        return result ? 0 : 3;
-    }
-    Orvex16Saver_t saver;
-    if (!Bind(plugin, "Orvex16Saver", saver)) return UsageError(pluginPath + " lacks Orvex16Saver");
-    const int32_t result = saver(options.HasParameters ? options.Parameters.c_str() : nullptr);
-    std::printf("Orvex16Saver: %d\n", static_cast<int>(result));
-    return presenter.ErrorBoxShown() ? ExportFailed() : 0;
+    if (!plugin) return Fail("cannot load the plug-in: " + error);
+    if (call.Options.Command == "command") return RunCommand(call, plugin);
+    if (call.Options.Command == "export") return RunExport(call, plugin, pluginPath);
+    return RunSaver(call, plugin, pluginPath);
 }
 
 int Run(const TOptions& options) {
@@ -295,36 +264,55 @@ int Run(const TOptions& options) {
     TPcbModule pcb;
     const std::string modulePath =
         options.PcbModulePath.empty() ? ExecutableDirectory() + PcbModuleFileName : options.PcbModulePath;
-    if (!LoadPcbModule(modulePath, pcb, error)) return UsageError("cannot load the PCB editor module: " + error);
+    if (!LoadPcbModule(modulePath, pcb, error)) return Fail("cannot load the PCB editor module: " + error);
 
-    g_Progress.Trace = options.TraceProgress;
-    g_Progress.Terminal = StderrIsTerminal();
+    // With the file on standard output, everything else goes to standard error.
+    std::FILE* out = IsStdoutTarget(options.Target) ? stderr : stdout;
+    g_DescribeOut = out;
+    const bool bar = options.Verbosity != TVerbosity::Quiet && StderrIsTerminal();
+    static TProgressDisplay progress(bar ? stderr : nullptr, options.TraceProgress ? out : nullptr);
+    g_Progress = &progress;
     static const HostPcbProgressSink sink{ProgressInit, ProgressUpdate, ProgressFinish};
     if (pcb.SetProgressSink) pcb.SetProgressSink(&sink);
 
-    static TClient client(pcb, stdout);
+    static TClient client(pcb, out, options.Verbosity);
     if (pcb.SetClient) pcb.SetClient(&client);
-    if (!client.OpenBoard(options.Board, error)) {
-        std::fprintf(stderr, "pcbhost: %s\n", error.c_str());
-        return 2;
-    }
+    if (!client.OpenBoard(options.Board, error)) return Fail(error);
     if (options.Command == "describe") {
-        if (!pcb.Describe) return UsageError("the PCB editor module cannot describe boards");
+        if (!pcb.Describe) return Fail("the PCB editor module cannot describe boards");
         pcb.Describe(client.Board, PrintLine, nullptr);
         return 0;
     }
 
-    static TPresenter presenter(options.Answers, stdout);
+    static TPresenter presenter(options.Answers, out, options.Verbosity);
     SetExportedClient(&client);
     SetExportedPresenter(&presenter);
     if (options.TestMode) SetEnvironment("MARNEL_TESTMODE", "1");
     client.FileDialog = options.FileDialog;
-    const int status = RunPlugin(options, client, presenter);
+    const int status = RunPlugin({options, client, presenter, out});
     if (options.DescribeAfter && pcb.Describe) {
-        std::printf("Board after the call:\n");
+        std::fprintf(out, "Board after the call:\n");
         pcb.Describe(client.Board, PrintLine, nullptr);
     }
     return status;
+}
+
+// What the command line names, as the host's file dialogs would hand it to
+// the plug-in: absolute paths, and none longer than the host can pass.
+int ResolveTargets(TOptions& options) {
+    // Test mode ends the process from inside the plug-in, past every clean-up.
+    if (options.TestMode && IsStdoutTarget(options.Target)) return Fail("--test-mode cannot go with the target -");
+    if (options.Command == "export" && !IsStdoutTarget(options.Target)) {
+        options.Target = AbsolutePath(options.Target);
+        if (options.Target.size() > MaxLengthPrefixed)
+            return Fail("the target name has " + std::to_string(options.Target.size()) +
+                        " characters; the host passes at most 255");
+    }
+    if (options.FileDialog.Confirm) options.FileDialog.Path = AbsolutePath(options.FileDialog.Path);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && !common::ParseSourceDateEpoch(epoch))
+        return Fail("SOURCE_DATE_EPOCH=" + std::string(epoch) + " is no time: it takes the seconds since 1970, 0 to " +
+                    std::to_string(common::LatestSourceDate));
+    return -1;
 }
 
 }  // namespace
@@ -332,12 +320,8 @@ int Run(const TOptions& options) {
 
 int main(int argc, char** argv) {
     hostapp::TOptions options;
-    std::string error;
-    if (!hostapp::ParseOptions(argc, argv, options, error)) return hostapp::UsageError(error);
-    if (options.Command == "help") {
-        std::fputs(hostapp::Usage, stdout);
-        return 0;
-    }
+    if (const int status = hostapp::ParseCommandLine(argc, argv, options); status >= 0) return status;
+    if (const int status = hostapp::ResolveTargets(options); status >= 0) return status;
     try {
         const int status = hostapp::Run(options);
         std::fflush(stdout);

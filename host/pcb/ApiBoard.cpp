@@ -12,23 +12,11 @@ using namespace pcbapi;
 
 namespace hostpcb {
 
-ModuleState& State() {
-    static ModuleState state;
-    return state;
-}
-
 void CopyOut(std::string_view text, char* buffer, int32_t size) {
     if (!buffer || size <= 0) return;
     size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
-}
-
-Object* ObjectOf(THandle handle, uint8_t kind) {
-    Object* o = State().db.Find(handle);
-    if (!o) return nullptr;
-    if (kind != 0 && o->kind != kind) return nullptr;
-    return o;
 }
 
 namespace {
@@ -86,7 +74,7 @@ const std::map<THandle, Object*>* ChildrenOf(THandle container) {
     case KindNet:
     case KindDimension:
     case KindCoordinate:
-        return &o->children;
+        return &o->children.All();
     default:
         return nullptr;
     }

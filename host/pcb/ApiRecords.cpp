@@ -96,11 +96,11 @@ int32_t ViaSizeOn(const ViaData& v, int id) {
 }
 
 THandle ComponentText(const Object& component, bool designator) {
-    return designator ? component.comp->nameText : component.comp->commentText;
+    return designator ? component.comp()->nameText : component.comp()->commentText;
 }
 
 std::string DisplayString(const Object& text) {
-    const std::string& s = text.text->text;
+    const std::string& s = text.text()->text;
     Object* owner = ObjectOf(text.component, KindComponent);
     if (!owner) return s;
     auto special = [&](const char* word) {
@@ -111,7 +111,7 @@ std::string DisplayString(const Object& text) {
     for (bool designator : {true, false}) {
         if (!special(designator ? ".Designator" : ".Comment")) continue;
         Object* t = ObjectOf(ComponentText(*owner, designator), KindText);
-        return t && t != &text ? t->text->text : "";
+        return t && t != &text ? t->text()->text : "";
     }
     return s;
 }
@@ -196,29 +196,29 @@ int32_t PCBAPI_CALL PcbApi_QueryPrimitive(uint8_t mode, THandle object, TPrimiti
 
 int32_t PCBAPI_CALL PcbApi_QueryTrack(uint8_t mode, THandle object, TTrackRecord* rec) {
     return Query(mode, object, {KindTrack}, rec, [](Object& o, uint8_t m, TTrackRecord& r) {
-        TransferPoint(m, o.track->p2, r.X2, r.Y2);
-        Transfer(m, o.track->width, r.Width);
+        TransferPoint(m, o.track()->p2, r.X2, r.Y2);
+        Transfer(m, o.track()->width, r.Width);
         if (m == ModeRead) r.OwnerGroup = o.ownerGroup;
-        Transfer(m, o.track->further1, r.Further1);
-        Transfer(m, o.track->further2, r.Further2);
+        Transfer(m, o.track()->further1, r.Further1);
+        Transfer(m, o.track()->further2, r.Further2);
     });
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryArc(uint8_t mode, THandle object, TArcRecord* rec) {
     return Query(mode, object, {KindArc}, rec, [](Object& o, uint8_t m, TArcRecord& r) {
-        Transfer(m, o.arc->radius, r.Radius);
-        Transfer(m, o.arc->start, r.StartAngle);
-        Transfer(m, o.arc->end, r.EndAngle);
-        Transfer(m, o.arc->width, r.LineWidth);
-        Transfer(m, o.arc->further, r.Further);
+        Transfer(m, o.arc()->radius, r.Radius);
+        Transfer(m, o.arc()->start, r.StartAngle);
+        Transfer(m, o.arc()->end, r.EndAngle);
+        Transfer(m, o.arc()->width, r.LineWidth);
+        Transfer(m, o.arc()->further, r.Further);
     });
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryFill(uint8_t mode, THandle object, TFillRecord* rec) {
     return Query(mode, object, {KindFill}, rec, [](Object& o, uint8_t m, TFillRecord& r) {
-        TransferPoint(m, o.fill->p2, r.X2, r.Y2);
-        Transfer(m, o.fill->rotation, r.Rotation);
-        Transfer(m, o.fill->further, r.Further);
+        TransferPoint(m, o.fill()->p2, r.X2, r.Y2);
+        Transfer(m, o.fill()->rotation, r.Rotation);
+        Transfer(m, o.fill()->further, r.Further);
     });
 }
 
@@ -228,18 +228,18 @@ int32_t PCBAPI_CALL PcbApi_QueryVia(uint8_t mode, THandle object, TViaRecord* re
         if (!valid(rec->StartLayer) || !valid(rec->EndLayer)) return Failed;
     }
     return Query(mode, object, {KindVia}, rec, [](Object& o, uint8_t m, TViaRecord& r) {
-        Transfer(m, o.via->size, r.Size);
-        Transfer(m, o.via->hole, r.HoleSize);
-        Transfer(m, o.via->startLayer, r.StartLayer);
-        Transfer(m, o.via->endLayer, r.EndLayer);
-        Transfer(m, o.via->flag1, r.Flag1);
-        Transfer(m, o.via->flag2, r.Flag2);
+        Transfer(m, o.via()->size, r.Size);
+        Transfer(m, o.via()->hole, r.HoleSize);
+        Transfer(m, o.via()->startLayer, r.StartLayer);
+        Transfer(m, o.via()->endLayer, r.EndLayer);
+        Transfer(m, o.via()->flag1, r.Flag1);
+        Transfer(m, o.via()->flag2, r.Flag2);
     });
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryPad(uint8_t mode, THandle object, TPadRecord* rec) {
     return Query(mode, object, {KindPad}, rec, [](Object& o, uint8_t m, TPadRecord& r) {
-        PadData& d = *o.pad;
+        PadData& d = *o.pad();
         Transfer(m, d.top.x, r.TopXSize);
         Transfer(m, d.top.y, r.TopYSize);
         Transfer(m, d.mid.x, r.MidXSize);
@@ -262,12 +262,12 @@ int32_t PCBAPI_CALL PcbApi_QueryPadStackMode(uint8_t mode, THandle object, uint8
     Object* o = ObjectOf(object, KindPad);
     if (!o || !stackMode || mode > ModeWriteWithPrimitives) return Failed;
     if (mode == ModeRead) {
-        *stackMode = o->pad->stackMode;
+        *stackMode = o->pad()->stackMode;
         return Ok;
     }
     if (*stackMode > 2) return Failed;
-    if (*stackMode == 2) MakeFullStack(*o->pad);
-    o->pad->stackMode = *stackMode;
+    if (*stackMode == 2) MakeFullStack(*o->pad());
+    o->pad()->stackMode = *stackMode;
     return Ok;
 }
 
@@ -276,7 +276,7 @@ int32_t PCBAPI_CALL PcbApi_QueryPadOrViaShapeOnLayer(THandle object, THostLayer 
     *shape = 0;
     Object* o = ObjectOf(object);
     if (o && o->kind == KindPad) {
-        *shape = PadShapeOn(*o->pad, layer).shape;
+        *shape = PadShapeOn(*o->pad(), layer).shape;
         return Ok;
     }
     if (o && o->kind == KindVia && ViaReaches(Db(), *o, layer)) {
@@ -291,14 +291,14 @@ int32_t PCBAPI_CALL PcbApi_QueryPadOrViaSizeOnLayer(THandle object, THostLayer l
     *x = *y = 0;
     Object* o = ObjectOf(object);
     if (o && o->kind == KindPad) {
-        const PadShape& s = PadShapeOn(*o->pad, layer);
+        const PadShape& s = PadShapeOn(*o->pad(), layer);
         *x = s.x;
         *y = s.y;
         return Ok;
     }
     if (o && o->kind == KindVia && ViaReaches(Db(), *o, layer)) {
         int id = LayerTableIndex(layer);
-        *x = *y = IsSignalLayer(layer) ? ViaSizeOn(*o->via, id) : o->via->size;
+        *x = *y = IsSignalLayer(layer) ? ViaSizeOn(*o->via(), id) : o->via()->size;
         return Ok;
     }
     return Failed;
@@ -307,7 +307,7 @@ int32_t PCBAPI_CALL PcbApi_QueryPadOrViaSizeOnLayer(THandle object, THostLayer l
 int32_t PCBAPI_CALL PcbApi_QueryPadCornerRadiusOnLayer(THandle object, THostLayer layer, TCoord* radius) {
     Object* o = ObjectOf(object, KindPad);
     if (!o || !radius) return Failed;
-    const PadShape& s = PadShapeOn(*o->pad, layer);
+    const PadShape& s = PadShapeOn(*o->pad(), layer);
     *radius = RoundCoord(static_cast<double>(std::min(s.x, s.y)) / 2 * s.cornerPercent / 100);
     return Ok;
 }
@@ -315,21 +315,21 @@ int32_t PCBAPI_CALL PcbApi_QueryPadCornerRadiusOnLayer(THandle object, THostLaye
 int32_t PCBAPI_CALL PcbApi_QueryPadCRPercentageOnLayer(THandle object, THostLayer layer, uint8_t* percentage) {
     Object* o = ObjectOf(object, KindPad);
     if (!o || !percentage) return Failed;
-    *percentage = PadShapeOn(*o->pad, layer).cornerPercent;
+    *percentage = PadShapeOn(*o->pad(), layer).cornerPercent;
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_SetPadShapeOnLayer(THandle object, THostLayer layer, uint8_t shape) {
     Object* o = ObjectOf(object, KindPad);
     if (!o || shape > 9) return Failed;
-    PadShapeOn(*o->pad, layer).shape = shape;
+    PadShapeOn(*o->pad(), layer).shape = shape;
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_SetPadSizeOnLayer(THandle object, THostLayer layer, TCoord x, TCoord y) {
     Object* o = ObjectOf(object, KindPad);
     if (!o || x < 0 || y < 0) return Failed;
-    PadShape& s = PadShapeOn(*o->pad, layer);
+    PadShape& s = PadShapeOn(*o->pad(), layer);
     s.x = x;
     s.y = y;
     return Ok;
@@ -338,7 +338,7 @@ int32_t PCBAPI_CALL PcbApi_SetPadSizeOnLayer(THandle object, THostLayer layer, T
 int32_t PCBAPI_CALL PcbApi_SetCRPctOnLayer(THandle object, THostLayer layer, uint8_t percentage) {
     Object* o = ObjectOf(object, KindPad);
     if (!o || percentage > 100) return Failed;
-    PadShapeOn(*o->pad, layer).cornerPercent = percentage;
+    PadShapeOn(*o->pad(), layer).cornerPercent = percentage;
     return Ok;
 }
 
@@ -346,7 +346,7 @@ int32_t PCBAPI_CALL PcbApi_QueryViaStackMode(uint8_t mode, THandle object, uint8
     Object* o = ObjectOf(object, KindVia);
     if (!o || !stackMode || mode > ModeWriteWithPrimitives) return Failed;
     if (IsWrite(mode) && *stackMode > 2) return Failed;
-    Transfer(mode, o->via->stackMode, *stackMode);
+    Transfer(mode, o->via()->stackMode, *stackMode);
     return Ok;
 }
 
@@ -355,17 +355,17 @@ int32_t PCBAPI_CALL PcbApi_QueryViaStackSizeOnLayer(uint8_t mode, THandle object
     int id = LayerTableIndex(layer);
     if (!o || !size || mode > ModeWriteWithPrimitives || id < 1 || id > 32) return Failed;
     if (mode == ModeRead) {
-        *size = ViaSizeOn(*o->via, id);
+        *size = ViaSizeOn(*o->via(), id);
         return Ok;
     }
     if (*size <= 0) return Failed;
-    o->via->sizes[id] = *size;
+    o->via()->sizes[id] = *size;
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryText(uint8_t mode, THandle object, TTextRecord* rec) {
     return Query(mode, object, {KindText}, rec, [](Object& o, uint8_t m, TTextRecord& r) {
-        TextData& d = *o.text;
+        TextData& d = *o.text();
         Transfer(m, d.size, r.Size);
         Transfer(m, d.width, r.Width);
         Transfer(m, d.font, r.FontId);
@@ -382,9 +382,9 @@ int32_t PCBAPI_CALL PcbApi_QueryText(uint8_t mode, THandle object, TTextRecord* 
 int32_t PCBAPI_CALL PcbApi_QueryTrueTypeTextInfo(uint8_t mode, THandle object, TTrueTypeRecord* rec) {
     Object* o = ObjectOf(object, KindText);
     if (!o || !rec || mode > ModeWriteWithPrimitives) return Failed;
-    TransferText(mode, o->text->fontName, rec->FontName);
-    for (size_t i = 0; i < 4; ++i) Transfer(mode, o->text->ttFlags[i], rec->Flags[i]);
-    Transfer(mode, o->text->ttLength, rec->Length);
+    TransferText(mode, o->text()->fontName, rec->FontName);
+    for (size_t i = 0; i < 4; ++i) Transfer(mode, o->text()->ttFlags[i], rec->Flags[i]);
+    Transfer(mode, o->text()->ttLength, rec->Length);
     return Ok;
 }
 
@@ -401,28 +401,28 @@ int32_t PCBAPI_CALL PcbApi_GetDesignatorDisplayString(THandle object, TName255* 
 int32_t PCBAPI_CALL PcbApi_QueryBarCodeTextInfo(uint8_t mode, THandle object, TBarCodeRecord* rec) {
     Object* o = ObjectOf(object, KindText);
     if (!o || !rec || mode > ModeWriteWithPrimitives) return Failed;
-    Transfer(mode, o->text->barcode, *rec);
+    Transfer(mode, o->text()->barcode, *rec);
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryComponentChannelOffset(uint8_t mode, THandle object, int32_t* offset) {
     Object* o = ObjectOf(object, KindComponent);
     if (!o || !offset || mode > ModeWriteWithPrimitives) return Failed;
-    Transfer(mode, o->comp->channelOffset, *offset);
+    Transfer(mode, o->comp()->channelOffset, *offset);
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryComponentKind(uint8_t mode, THandle object, int32_t* kind) {
     Object* o = ObjectOf(object, KindComponent);
     if (!o || !kind || mode > ModeWriteWithPrimitives) return Failed;
-    Transfer(mode, o->comp->componentKind, *kind);
+    Transfer(mode, o->comp()->componentKind, *kind);
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryComponent(uint8_t mode, THandle object, TComponentRecord* rec) {
     Object* o = ObjectOf(object, KindComponent);
     if (!o || !rec || mode > ModeWriteWithPrimitives) return Failed;
-    ComponentData& d = *o->comp;
+    ComponentData& d = *o->comp();
     if (mode == ModeRead) {
         ReadCommon(*o, rec->Common);
         rec->Rotation = d.rotation;
@@ -447,36 +447,36 @@ int32_t PCBAPI_CALL PcbApi_QueryComponent(uint8_t mode, THandle object, TCompone
 int32_t PCBAPI_CALL PcbApi_QueryComponentEx(uint8_t mode, THandle object, TComponentExRecord* rec) {
     Object* o = ObjectOf(object, KindComponent);
     if (!o || !rec || mode > ModeWriteWithPrimitives) return Failed;
-    Transfer(mode, o->comp->ex, *rec);
+    Transfer(mode, o->comp()->ex, *rec);
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryComponentSourceLinks(uint8_t mode, THandle object, TSourceLinksRecord* rec) {
     Object* o = ObjectOf(object, KindComponent);
     if (!o || !rec || mode > ModeWriteWithPrimitives) return Failed;
-    for (size_t i = 0; i < 8; ++i) TransferText(mode, o->comp->sourceLinks[i], rec->Links[i]);
+    for (size_t i = 0; i < 8; ++i) TransferText(mode, o->comp()->sourceLinks[i], rec->Links[i]);
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryDefaultPCB3DModel(uint8_t mode, THandle object, TModelRecord* rec) {
     Object* o = ObjectOf(object, KindComponent);
     if (!o || !rec || mode > ModeWriteWithPrimitives) return Failed;
-    TransferText(mode, o->comp->model, rec->Reference);
-    Transfer(mode, o->comp->modelValue, rec->Value);
+    TransferText(mode, o->comp()->model, rec->Reference);
+    Transfer(mode, o->comp()->modelValue, rec->Value);
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryNet(uint8_t mode, THandle object, TNetRecord* rec) {
     return Query(mode, object, {KindNet}, rec, [](Object& o, uint8_t m, TNetRecord& r) {
-        TransferText(m, o.netData->name, r.Name);
-        Transfer(m, o.netData->flag1, r.Flag1);
-        Transfer(m, o.netData->flag2, r.Flag2);
+        TransferText(m, o.netData()->name, r.Name);
+        Transfer(m, o.netData()->flag1, r.Flag1);
+        Transfer(m, o.netData()->flag2, r.Flag2);
     });
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryPolygon(uint8_t mode, THandle object, TPolygonRecord* rec) {
     return Query(mode, object, {KindPolygon, KindBoardOutline}, rec, [](Object& o, uint8_t m, TPolygonRecord& r) {
-        OutlineData& d = *o.shape;
+        OutlineData& d = *o.shape();
         Transfer(m, d.removeDead, r.RemoveDead);
         Transfer(m, d.grid, r.Grid);
         Transfer(m, d.trackWidth, r.TrackWidth);
@@ -489,21 +489,21 @@ int32_t PCBAPI_CALL PcbApi_QueryPolygon(uint8_t mode, THandle object, TPolygonRe
 
 int32_t PCBAPI_CALL PcbApi_QuerySplitPlane(uint8_t mode, THandle object, TSplitPlaneRecord* rec) {
     return Query(mode, object, {KindSplitPlane}, rec, [](Object& o, uint8_t m, TSplitPlaneRecord& r) {
-        TransferOutline(m, o.shape->outline, r.SegmentCount, r.Segments);
-        Transfer(m, o.shape->furtherBytes[0], r.FurtherByte);
+        TransferOutline(m, o.shape()->outline, r.SegmentCount, r.Segments);
+        Transfer(m, o.shape()->furtherBytes[0], r.FurtherByte);
     });
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryRegion(uint8_t mode, THandle object, TRegionRecord* rec) {
     return Query(mode, object, {KindRegion}, rec, [](Object& o, uint8_t m, TRegionRecord& r) {
-        Transfer(m, o.shape->regionKind, r.Kind);
-        Transfer(m, o.shape->furtherInt, r.FurtherInt);
+        Transfer(m, o.shape()->regionKind, r.Kind);
+        Transfer(m, o.shape()->furtherInt, r.FurtherInt);
     });
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryCoordinate(uint8_t mode, THandle object, TCoordinateRecord* rec) {
     return Query(mode, object, {KindCoordinate}, rec, [](Object& o, uint8_t m, TCoordinateRecord& r) {
-        for (size_t i = 0; i < 6; ++i) Transfer(m, o.dim->further[i], r.Further[i]);
+        for (size_t i = 0; i < 6; ++i) Transfer(m, o.dim()->further[i], r.Further[i]);
     });
 }
 

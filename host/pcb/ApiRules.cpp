@@ -20,21 +20,21 @@ void RulesChanged(const Object& o) {
 }
 
 PadCache* CacheOf(Object& o) {
-    if (o.kind == KindPad) return &o.pad->cache;
-    if (o.kind == KindVia) return &o.via->cache;
+    if (o.kind == KindPad) return &o.pad()->cache;
+    if (o.kind == KindVia) return &o.via()->cache;
     return nullptr;
 }
 
 PlaneConnections* ConnectionsOf(Object& o) {
-    if (o.kind == KindPad) return &o.pad->planes;
-    if (o.kind == KindVia) return &o.via->planes;
+    if (o.kind == KindPad) return &o.pad()->planes;
+    if (o.kind == KindVia) return &o.via()->planes;
     return nullptr;
 }
 
 // The value of the governing rule of a kind, or the fallback when none governs.
 int32_t RuleValue(const Object& o, uint8_t ruleKind, int32_t fallback) {
     const Object* rule = DominantRule(Db(), o, nullptr, ruleKind);
-    return rule ? rule->rule->values[0] : fallback;
+    return rule ? rule->rule()->values[0] : fallback;
 }
 
 PadCache EffectiveCache(Object& o) {
@@ -50,10 +50,10 @@ bool ConnectsByNet(Object& o, THostLayer plane) {
     Document* doc = Db().DocumentOf(o);
     Object* net = ObjectOf(o.net, KindNet);
     if (!doc || !net) return false;
-    if (o.kind == KindPad && (o.layer != MultiLayer || o.pad->hole == 0)) return false;
+    if (o.kind == KindPad && (o.layer != MultiLayer || o.pad()->hole == 0)) return false;
     if (o.kind == KindVia && !ViaReaches(Db(), o, plane)) return false;
     auto it = doc->layers.find(plane);
-    return it != doc->layers.end() && it->second.netName == net->netData->name;
+    return it != doc->layers.end() && it->second.netName == net->netData()->name;
 }
 
 bool ConnectsTo(Object& o, THostLayer plane) {
@@ -64,7 +64,7 @@ bool ConnectsTo(Object& o, THostLayer plane) {
 
 DimensionData* DimensionOf(THandle object) {
     Object* o = ObjectOf(object, KindDimension);
-    return o ? o->dim.get() : nullptr;
+    return o ? o->dim() : nullptr;
 }
 
 int32_t TransferTyped(uint8_t mode, THandle object, TDimensionTypeRecord* rec, std::initializer_list<uint8_t> types) {
@@ -80,8 +80,8 @@ int32_t TransferTyped(uint8_t mode, THandle object, TDimensionTypeRecord* rec, s
 RuleData* RuleOf(THandle rule, int ruleKind = -1) {
     Object* o = ObjectOf(rule, KindRule);
     if (!o) return nullptr;
-    if (ruleKind >= 0 && o->rule->ruleKind != ruleKind) return nullptr;
-    return o->rule.get();
+    if (ruleKind >= 0 && o->rule()->ruleKind != ruleKind) return nullptr;
+    return o->rule();
 }
 
 // One value of a rule of the kind.
@@ -156,7 +156,7 @@ int32_t PCBAPI_CALL PcbApi_QueryPadConnectToLayer(uint8_t mode, THandle object, 
 int32_t PCBAPI_CALL PcbApi_QueryClass(uint8_t mode, THandle object, TClassRecord* rec) {
     Object* o = ObjectOf(object, KindClass);
     if (!o || !rec || BadMode(mode)) return Failed;
-    ClassData& d = *o->cls;
+    ClassData& d = *o->cls();
     if (mode == ModeRead) {
         rec->Common = {};
         rec->Common.Layer = o->layer;
@@ -172,15 +172,15 @@ int32_t PCBAPI_CALL PcbApi_QueryClass(uint8_t mode, THandle object, TClassRecord
 
 int32_t PCBAPI_CALL PcbApi_GetMemberFromClassAt(THandle object, int32_t index, TName255* name) {
     Object* o = ObjectOf(object, KindClass);
-    if (!o || !name || index < 0 || static_cast<size_t>(index) >= o->cls->members.size()) return Failed;
-    name->Assign(o->cls->members[static_cast<size_t>(index)]);
+    if (!o || !name || index < 0 || static_cast<size_t>(index) >= o->cls()->members.size()) return Failed;
+    name->Assign(o->cls()->members[static_cast<size_t>(index)]);
     return Ok;
 }
 
 int32_t PCBAPI_CALL PcbApi_RemoveAllMembersFromClass(THandle object) {
     Object* o = ObjectOf(object, KindClass);
     if (!o) return Failed;
-    o->cls->members.clear();
+    o->cls()->members.clear();
     RulesChanged(*o);
     return Ok;
 }
@@ -188,7 +188,7 @@ int32_t PCBAPI_CALL PcbApi_RemoveAllMembersFromClass(THandle object) {
 int32_t PCBAPI_CALL PcbApi_AddMemberToClass(THandle object, const TName255* name) {
     Object* o = ObjectOf(object, KindClass);
     if (!o || !name) return Failed;
-    o->cls->members.push_back(name->Str());
+    o->cls()->members.push_back(name->Str());
     RulesChanged(*o);
     return Ok;
 }
@@ -198,7 +198,7 @@ int32_t PCBAPI_CALL PcbApi_AddMemberToClass(THandle object, const TName255* name
 int32_t PCBAPI_CALL PcbApi_QueryDimension(uint8_t mode, THandle object, TDimensionRecord* rec) {
     Object* o = ObjectOf(object, KindDimension);
     if (!o || !rec || BadMode(mode)) return Failed;
-    DimensionData& d = *o->dim;
+    DimensionData& d = *o->dim();
     TPrimitiveRecord& c = rec->Common;
     if (mode == ModeRead) {
         c = {};
@@ -331,7 +331,7 @@ THandle PCBAPI_CALL PcbApi_FindDominantRuleForObjectPair(THandle object1, THandl
 int32_t PCBAPI_CALL PcbApi_QueryRuleEx(uint8_t mode, THandle rule, TRuleExRecord* rec) {
     Object* o = ObjectOf(rule, KindRule);
     if (!o || !rec || BadMode(mode)) return Failed;
-    RuleData& d = *o->rule;
+    RuleData& d = *o->rule();
     if (mode == ModeRead) {
         rec->Common = {};
         rec->Common.Layer = o->layer;
@@ -372,7 +372,7 @@ int32_t PCBAPI_CALL PcbApi_QueryRuleExtEx(uint8_t mode, THandle rule, TName255* 
 int32_t PCBAPI_CALL PcbApi_QueryRule(uint8_t mode, THandle rule, TRuleRecord* rec) {
     Object* o = ObjectOf(rule, KindRule);
     if (!o || !rec || BadMode(mode)) return Failed;
-    RuleData& d = *o->rule;
+    RuleData& d = *o->rule();
     if (mode == ModeRead) {
         rec->Common = {};
         rec->Common.Layer = o->layer;
@@ -390,8 +390,8 @@ int32_t PCBAPI_CALL PcbApi_QueryRule(uint8_t mode, THandle rule, TRuleRecord* re
 uint8_t PCBAPI_CALL PcbApi_Scope1_Includes(THandle rule, THandle object) {
     Object* r = ObjectOf(rule, KindRule);
     Object* o = ObjectOf(object);
-    if (!r || !o || !r->rule->parsed1) return 0;
-    return ScopeSelects(Db(), Db().DocumentOf(*r), *r->rule->parsed1, *o) ? 1 : 0;
+    if (!r || !o || !r->rule()->parsed1) return 0;
+    return ScopeSelects(Db(), Db().DocumentOf(*r), *r->rule()->parsed1, *o) ? 1 : 0;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryRuleClearanceConstraint(uint8_t mode, THandle rule, TCoord* gap) {

@@ -14,7 +14,7 @@ void AddRotatedRect(Box& box, Point centre, double halfX, double halfY, double r
 }
 
 Box PadBox(const Object& o) {
-    const PadData& d = *o.pad;
+    const PadData& d = *o.pad();
     double x = d.top.x, y = d.top.y;
     if (o.layer == MultiLayer) {
         x = std::max({x, static_cast<double>(d.mid.x), static_cast<double>(d.bottom.x)});
@@ -33,7 +33,7 @@ Box PadBox(const Object& o) {
 }
 
 Box TextBox(const Object& o) {
-    const TextData& d = *o.text;
+    const TextData& d = *o.text();
     double length = static_cast<double>(d.text.size()) * d.size * 2 / 3;
     Point base = Rotate({o.p.x + length, o.p.y}, o.p, d.rotation);
     // A mirrored text reads along its rotation with its characters hanging below the baseline.
@@ -69,27 +69,27 @@ Box BoundsOf(const Database& db, const Object& o) {
     switch (o.kind) {
     case KindTrack:
         box.Add(o.p.x, o.p.y);
-        box.Add(o.track->p2.x, o.track->p2.y);
-        box.Grow(o.track->width / 2.0);
+        box.Add(o.track()->p2.x, o.track()->p2.y);
+        box.Grow(o.track()->width / 2.0);
         return box;
     case KindEmbeddedBoard:
         box.Add(o.p.x, o.p.y);
-        box.Add(o.track->p2.x, o.track->p2.y);
+        box.Add(o.track()->p2.x, o.track()->p2.y);
         return box;
     case KindArc:
-        return ArcBox(o.p, o.arc->radius, o.arc->start, o.arc->end, o.arc->width);
+        return ArcBox(o.p, o.arc()->radius, o.arc()->start, o.arc()->end, o.arc()->width);
     case KindPad:
         return PadBox(o);
     case KindVia:
         box.Add(o.p.x, o.p.y);
-        box.Grow(o.via->size / 2.0);
+        box.Grow(o.via()->size / 2.0);
         return box;
     case KindText:
         return TextBox(o);
     case KindFill: {
-        Point centre{(o.p.x + o.fill->p2.x) / 2, (o.p.y + o.fill->p2.y) / 2};
-        AddRotatedRect(box, centre, std::abs(o.fill->p2.x - o.p.x) / 2, std::abs(o.fill->p2.y - o.p.y) / 2,
-                       o.fill->rotation);
+        Point centre{(o.p.x + o.fill()->p2.x) / 2, (o.p.y + o.fill()->p2.y) / 2};
+        AddRotatedRect(box, centre, std::abs(o.fill()->p2.x - o.p.x) / 2, std::abs(o.fill()->p2.y - o.p.y) / 2,
+                       o.fill()->rotation);
         return box;
     }
     case KindPolygon:
@@ -97,7 +97,7 @@ Box BoundsOf(const Database& db, const Object& o) {
     case KindSplitPlane:
     case KindRegion:
     case KindComponentBody:
-        box = OutlineBox(o.shape->outline);
+        box = OutlineBox(o.shape()->outline);
         if (box.Empty()) box.Add(o.p.x, o.p.y);
         return box;
     case KindComponent:
@@ -108,7 +108,7 @@ Box BoundsOf(const Database& db, const Object& o) {
     case KindCoordinate:
         box = ChildrenBox(db, o);
         box.Add(o.p.x, o.p.y);
-        for (const DimensionReference& r : o.dim->references) box.Add(r.point.x, r.point.y);
+        for (const DimensionReference& r : o.dim()->references) box.Add(r.point.x, r.point.y);
         return box;
     case KindNet:
         return ChildrenBox(db, o);

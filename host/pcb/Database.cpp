@@ -104,10 +104,6 @@ LayerState& Document::Layer(THostLayer layer) {
 Database::Database() = default;
 Database::~Database() = default;
 
-Object* Database::Find(THandle handle) const {
-    return handle >= base_ && handle - base_ < objects_.size() ? objects_[handle - base_].get() : nullptr;
-}
-
 Document* Database::FindBoard(THandle handle) const {
     auto it = boards_.find(handle);
     return it == boards_.end() ? nullptr : it->second;
@@ -136,74 +132,63 @@ void Database::SetDefaults(Object& o) {
     o.extraByte = 0;
     o.bits2 = 0;
     o.bits3 = 0;
-    o.track.reset();
-    o.arc.reset();
-    o.fill.reset();
-    o.via.reset();
-    o.pad.reset();
-    o.text.reset();
-    o.comp.reset();
-    o.netData.reset();
-    o.cls.reset();
-    o.rule.reset();
-    o.shape.reset();
-    o.dim.reset();
+    o.DropValues();
     switch (o.kind) {
     case KindTrack:
     case KindEmbeddedBoard:
-        o.track = std::make_unique<TrackData>();
+        o.MakeValues<TrackData>();
         layer = TopLayer;
         break;
     case KindArc:
-        o.arc = std::make_unique<ArcData>();
+        o.MakeValues<ArcData>();
         layer = TopLayer;
         break;
     case KindFill:
-        o.fill = std::make_unique<FillData>();
+        o.MakeValues<FillData>();
         layer = TopLayer;
         break;
     case KindVia:
-        o.via = std::make_unique<ViaData>();
+        o.MakeValues<ViaData>();
         layer = MultiLayer;
         break;
     case KindPad:
-        o.pad = std::make_unique<PadData>();
+        o.MakeValues<PadData>();
         layer = MultiLayer;
         break;
     case KindText:
-        o.text = std::make_unique<TextData>();
+        o.MakeValues<TextData>();
         layer = TopOverlay;
         break;
     case KindComponent:
-        o.comp = std::make_unique<ComponentData>();
+        o.MakeValues<ComponentData>();
         layer = TopLayer;
         break;
     case KindNet:
-        o.netData = std::make_unique<NetData>();
+        o.MakeValues<NetData>();
         break;
     case KindClass:
-        o.cls = std::make_unique<ClassData>();
+        o.MakeValues<ClassData>();
         break;
     case KindRule:
-        o.rule = std::make_unique<RuleData>();
+        o.MakeValues<RuleData>();
         break;
     case KindPolygon:
     case KindBoardOutline:
     case KindRegion:
-        o.shape = std::make_unique<OutlineData>();
+        o.MakeValues<OutlineData>();
         layer = o.kind == KindBoardOutline ? KeepOutLayer : TopLayer;
         break;
     case KindSplitPlane:
-        o.shape = std::make_unique<OutlineData>();
+        o.MakeValues<OutlineData>();
         layer = FirstPlaneId;
         break;
     case KindComponentBody:
-        o.shape = std::make_unique<OutlineData>();
+        o.MakeValues<OutlineData>();
         layer = Mechanical1;
         break;
     case KindDimension:
     case KindCoordinate:
-        o.dim = std::make_unique<DimensionData>();
+        o.MakeValues<DimensionData>();
         layer = Mechanical1;
         break;
     default:
@@ -355,7 +340,7 @@ bool Database::DestroyIterator(THandle handle) { return iterators_.erase(handle)
 Placement PlacementOf(const Object& component) {
     Placement p;
     p.position = component.p;
-    p.rotation = component.comp ? component.comp->rotation : 0;
+    p.rotation = component.comp() ? component.comp()->rotation : 0;
     p.bottom = component.layer == BottomLayer;
     return p;
 }
@@ -384,32 +369,32 @@ void FlipPadStack(PadData& pad) {
 
 void CarryPrimitive(Database& db, Object& o, const PlacementChange& change) {
     NoteBoardChange();
-    if (o.fill) {
+    if (o.fill()) {
         // A fill turns about its centre; its corners stay those of the unturned rectangle.
-        Point half{(o.fill->p2.x - o.p.x) / 2, (o.fill->p2.y - o.p.y) / 2};
+        Point half{(o.fill()->p2.x - o.p.x) / 2, (o.fill()->p2.y - o.p.y) / 2};
         Point centre = change.Apply({o.p.x + half.x, o.p.y + half.y});
         o.p = {centre.x - half.x, centre.y - half.y};
-        o.fill->p2 = {centre.x + half.x, centre.y + half.y};
-        o.fill->rotation = change.ApplyDirection(o.fill->rotation);
+        o.fill()->p2 = {centre.x + half.x, centre.y + half.y};
+        o.fill()->rotation = change.ApplyDirection(o.fill()->rotation);
     } else {
         o.p = change.Apply(o.p);
     }
-    if (o.track) o.track->p2 = change.Apply(o.track->p2);
-    if (o.arc) change.ApplyArc(o.arc->start, o.arc->end);
-    if (o.pad) {
-        o.pad->rotation = change.ApplyDirection(o.pad->rotation);
-        if (change.Mirrors()) FlipPadStack(*o.pad);
+    if (o.track()) o.track()->p2 = change.Apply(o.track()->p2);
+    if (o.arc()) change.ApplyArc(o.arc()->start, o.arc()->end);
+    if (o.pad()) {
+        o.pad()->rotation = change.ApplyDirection(o.pad()->rotation);
+        if (change.Mirrors()) FlipPadStack(*o.pad());
     }
-    if (o.via && change.Mirrors()) {
-        o.via->startLayer = static_cast<uint8_t>(FlippedLayer(o.via->startLayer));
-        o.via->endLayer = static_cast<uint8_t>(FlippedLayer(o.via->endLayer));
-        std::swap(o.via->sizes[1], o.via->sizes[32]);
+    if (o.via() && change.Mirrors()) {
+        o.via()->startLayer = static_cast<uint8_t>(FlippedLayer(o.via()->startLayer));
+        o.via()->endLayer = static_cast<uint8_t>(FlippedLayer(o.via()->endLayer));
+        std::swap(o.via()->sizes[1], o.via()->sizes[32]);
     }
-    if (o.text) {
-        o.text->rotation = change.ApplyDirection(o.text->rotation);
-        if (change.Mirrors()) o.text->mirrored = !o.text->mirrored;
+    if (o.text()) {
+        o.text()->rotation = change.ApplyDirection(o.text()->rotation);
+        if (change.Mirrors()) o.text()->mirrored = !o.text()->mirrored;
     }
-    if (o.shape) CarryOutline(o.shape->outline, change);
+    if (o.shape()) CarryOutline(o.shape()->outline, change);
     if (change.Mirrors()) db.SetLayer(o, FlippedLayer(o.layer));
 }
 
@@ -423,7 +408,7 @@ void CarryPrimitives(Database& db, Object& component, const Placement& from, con
 namespace hostpcb {
 
 bool ViaReaches(const Database& db, const Object& via, THostLayer layer) {
-    int lo = std::min(via.via->startLayer, via.via->endLayer), hi = std::max(via.via->startLayer, via.via->endLayer);
+    int lo = std::min(via.via()->startLayer, via.via()->endLayer), hi = std::max(via.via()->startLayer, via.via()->endLayer);
     int id = LayerTableIndex(layer);
     if (id >= 1 && id <= 32) return id >= lo && id <= hi;
     if (!IsInternalPlane(layer)) return false;

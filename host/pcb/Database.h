@@ -96,23 +96,33 @@ struct Segment {
     double angle1 = 0, angle2 = 0;
 };
 
-struct TrackData {
+// The values of an object's own kind; an object holds one kind of them.
+// `Tag` tells the kinds apart.
+struct KindValues {
+    virtual ~KindValues() = default;
+};
+
+struct TrackData : KindValues {
+    static constexpr uint8_t Tag = 1;
     Point p2;
     int32_t width = 100000;
     THandle further1 = 0, further2 = 0;
 };
-struct ArcData {
+struct ArcData : KindValues {
+    static constexpr uint8_t Tag = 2;
     int32_t radius = 500000;
     double start = 0, end = 360;
     int32_t width = 100000;
     THandle further = 0;
 };
-struct FillData {
+struct FillData : KindValues {
+    static constexpr uint8_t Tag = 3;
     Point p2;
     double rotation = 0;
     THandle further = 0;
 };
-struct ViaData {
+struct ViaData : KindValues {
+    static constexpr uint8_t Tag = 4;
     int32_t size = 500000, hole = 280000;
     uint8_t startLayer = 1, endLayer = 32;
     uint8_t flag1 = 0, flag2 = 0;
@@ -121,7 +131,8 @@ struct ViaData {
     PadCache cache;
     PlaneConnections planes;
 };
-struct PadData {
+struct PadData : KindValues {
+    static constexpr uint8_t Tag = 5;
     PadShape top, mid, bottom;
     int32_t hole = 300000;
     std::string name;
@@ -134,7 +145,8 @@ struct PadData {
     PadCache cache;
     PlaneConnections planes;
 };
-struct TextData {
+struct TextData : KindValues {
+    static constexpr uint8_t Tag = 6;
     int32_t size = 600000, width = 100000;
     int32_t font = 1;
     double rotation = 0;
@@ -146,7 +158,8 @@ struct TextData {
     int32_t ttLength = 200000;
     pcbapi::TBarCodeRecord barcode;
 };
-struct ComponentData {
+struct ComponentData : KindValues {
+    static constexpr uint8_t Tag = 7;
     double rotation = 0;
     THandle nameText = 0, commentText = 0;
     std::string pattern;
@@ -157,17 +170,20 @@ struct ComponentData {
     std::string model;
     int32_t modelValue = 0;
 };
-struct NetData {
+struct NetData : KindValues {
+    static constexpr uint8_t Tag = 8;
     std::string name;
     uint8_t flag1 = 0, flag2 = 0;
 };
-struct ClassData {
+struct ClassData : KindValues {
+    static constexpr uint8_t Tag = 9;
     std::string name;
     uint8_t memberKind = 0, superClass = 0;
     std::vector<std::string> members;
 };
 struct ScopeExpr;
-struct RuleData {
+struct RuleData : KindValues {
+    static constexpr uint8_t Tag = 10;
     uint8_t ruleKind = 0;
     std::string name;
     std::string scope1 = "All", scope2 = "All";
@@ -180,7 +196,8 @@ struct RuleData {
     pcbapi::TConfinementRecord room;
     std::unique_ptr<std::array<uint8_t, 512>> data;  // the generic record, once written
 };
-struct OutlineData {
+struct OutlineData : KindValues {
+    static constexpr uint8_t Tag = 11;
     std::vector<Segment> outline;
     uint8_t removeDead = 0;
     int32_t grid = 200000, trackWidth = 100000;
@@ -195,7 +212,8 @@ struct DimensionReference {
     Point point;
     int32_t further = 0;
 };
-struct DimensionData {
+struct DimensionData : KindValues {
+    static constexpr uint8_t Tag = 12;
     uint8_t type = 1;
     int32_t lineWidth = 100000;
     std::string textFormat = "10mil";
@@ -215,6 +233,36 @@ struct DimensionData {
 struct Content;
 struct Document;
 class SpatialIndex;
+struct Object;
+
+// The children of an object, by handle. Most objects have none (tracks,
+// texts, pads): the tree is made for the first child, so that an object
+// without children holds one pointer, not an empty tree.
+class ChildMap {
+public:
+    using Map = std::map<THandle, Object*>;
+
+    const Map& All() const { return map_ ? *map_ : Empty(); }
+    Map::const_iterator begin() const { return All().begin(); }
+    Map::const_iterator end() const { return All().end(); }
+    size_t size() const { return map_ ? map_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    size_t count(THandle handle) const { return map_ ? map_->count(handle) : 0; }
+    size_t erase(THandle handle) { return map_ ? map_->erase(handle) : 0; }
+    void clear() { map_.reset(); }
+    Object*& operator[](THandle handle) {
+        if (!map_) map_ = std::make_unique<Map>();
+        return (*map_)[handle];
+    }
+
+private:
+    std::unique_ptr<Map> map_;
+
+    static const Map& Empty() {
+        static const Map none;
+        return none;
+    }
+};
 
 // One host object. The kind's own values live in the member of its kind.
 struct Object {
@@ -232,22 +280,40 @@ struct Object {
     uint8_t bits2 = 0;
     uint16_t bits3 = 0;
 
-    std::unique_ptr<TrackData> track;      // tracks, embedded boards (second corner)
-    std::unique_ptr<ArcData> arc;
-    std::unique_ptr<FillData> fill;
-    std::unique_ptr<ViaData> via;
-    std::unique_ptr<PadData> pad;
-    std::unique_ptr<TextData> text;
-    std::unique_ptr<ComponentData> comp;
-    std::unique_ptr<NetData> netData;
-    std::unique_ptr<ClassData> cls;
-    std::unique_ptr<RuleData> rule;
-    std::unique_ptr<OutlineData> shape;    // polygons, outlines, split planes, regions, bodies
-    std::unique_ptr<DimensionData> dim;    // dimensions and coordinates
+    // The values of its kind, none for a kind without; the accessor of
+    // another kind gives none.
+    std::unique_ptr<KindValues> values;
+    uint8_t valuesTag = 0;
+
+    template <typename T>
+    T* As() const {
+        return valuesTag == T::Tag ? static_cast<T*>(values.get()) : nullptr;
+    }
+    template <typename T>
+    void MakeValues() {
+        values = std::make_unique<T>();
+        valuesTag = T::Tag;
+    }
+    void DropValues() {
+        values.reset();
+        valuesTag = 0;
+    }
+    TrackData* track() const { return As<TrackData>(); }  // tracks, embedded boards (second corner)
+    ArcData* arc() const { return As<ArcData>(); }
+    FillData* fill() const { return As<FillData>(); }
+    ViaData* via() const { return As<ViaData>(); }
+    PadData* pad() const { return As<PadData>(); }
+    TextData* text() const { return As<TextData>(); }
+    ComponentData* comp() const { return As<ComponentData>(); }
+    NetData* netData() const { return As<NetData>(); }
+    ClassData* cls() const { return As<ClassData>(); }
+    RuleData* rule() const { return As<RuleData>(); }
+    OutlineData* shape() const { return As<OutlineData>(); }    // polygons, outlines, split planes, regions, bodies
+    DimensionData* dim() const { return As<DimensionData>(); }  // dimensions and coordinates
 
     // Children, in host order: a component's primitives, a net's pads, the
     // drawing of a dimension or coordinate.
-    std::map<THandle, Object*> children;
+    ChildMap children;
 
     bool IsFree() const { return component == 0 && ownerGroup == 0; }
 };
@@ -379,7 +445,9 @@ public:
 
     THandle NewHandle() { return nextHandle_++; }
 
-    Object* Find(THandle handle) const;
+    Object* Find(THandle handle) const {
+        return handle >= base_ && handle - base_ < objects_.size() ? objects_[handle - base_].get() : nullptr;
+    }
     Document* FindBoard(THandle handle) const;
     Object& Create(uint8_t kind);  // unplaced, with host defaults
     void SetDefaults(Object& o);   // back to the host defaults of its kind

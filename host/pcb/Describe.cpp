@@ -43,7 +43,7 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string NetName(const Database& db, THandle net) {
     const Object* n = db.Find(net);
-    return n && n->netData ? n->netData->name : "";
+    return n && n->netData() ? n->netData()->name : "";
 }
 
 // One line for a primitive: its kind, where it is and what it is.
@@ -51,43 +51,43 @@ std::string PrimitiveLine(const Database& db, const Units& u, const Object& o) {
     std::string s = KindName(o.kind);
     switch (o.kind) {
     case KindPad:
-        s += " " + Quoted(o.pad->name) + " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " shape " +
-             std::to_string(o.pad->top.shape) + " " + u.Len(o.pad->top.x) + " x " + u.Len(o.pad->top.y);
-        if (o.pad->hole) s += " hole " + u.Len(o.pad->hole);
-        if (o.pad->rotation != 0) s += " rotation " + Angle(o.pad->rotation);
-        if (o.pad->stackMode) s += " stack mode " + std::to_string(o.pad->stackMode);
+        s += " " + Quoted(o.pad()->name) + " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " shape " +
+             std::to_string(o.pad()->top.shape) + " " + u.Len(o.pad()->top.x) + " x " + u.Len(o.pad()->top.y);
+        if (o.pad()->hole) s += " hole " + u.Len(o.pad()->hole);
+        if (o.pad()->rotation != 0) s += " rotation " + Angle(o.pad()->rotation);
+        if (o.pad()->stackMode) s += " stack mode " + std::to_string(o.pad()->stackMode);
         break;
     case KindVia:
-        s += " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " size " + u.Len(o.via->size) + " hole " + u.Len(o.via->hole) +
-             " " + LayerName(o.via->startLayer) + "-" + LayerName(o.via->endLayer);
+        s += " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " size " + u.Len(o.via()->size) + " hole " + u.Len(o.via()->hole) +
+             " " + LayerName(o.via()->startLayer) + "-" + LayerName(o.via()->endLayer);
         break;
     case KindTrack:
-        s += " " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " to " + u.Len(o.track->p2.x) + " " + u.Len(o.track->p2.y) +
-             " width " + u.Len(o.track->width);
+        s += " " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " to " + u.Len(o.track()->p2.x) + " " + u.Len(o.track()->p2.y) +
+             " width " + u.Len(o.track()->width);
         break;
     case KindArc:
-        s += " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " radius " + u.Len(o.arc->radius) + " " +
-             Angle(o.arc->start) + " to " + Angle(o.arc->end) + " degrees width " + u.Len(o.arc->width);
+        s += " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " radius " + u.Len(o.arc()->radius) + " " +
+             Angle(o.arc()->start) + " to " + Angle(o.arc()->end) + " degrees width " + u.Len(o.arc()->width);
         break;
     case KindText:
-        s += " " + Quoted(o.text->text) + " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " height " + u.Len(o.text->size);
-        if (o.text->rotation != 0) s += " rotation " + Angle(o.text->rotation);
-        if (o.text->mirrored) s += " mirrored";
+        s += " " + Quoted(o.text()->text) + " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " height " + u.Len(o.text()->size);
+        if (o.text()->rotation != 0) s += " rotation " + Angle(o.text()->rotation);
+        if (o.text()->mirrored) s += " mirrored";
         break;
     case KindFill:
-        s += " " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " to " + u.Len(o.fill->p2.x) + " " + u.Len(o.fill->p2.y);
-        if (o.fill->rotation != 0) s += " rotation " + Angle(o.fill->rotation);
+        s += " " + u.Len(o.p.x) + " " + u.Len(o.p.y) + " to " + u.Len(o.fill()->p2.x) + " " + u.Len(o.fill()->p2.y);
+        if (o.fill()->rotation != 0) s += " rotation " + Angle(o.fill()->rotation);
         break;
     case KindPolygon:
     case KindBoardOutline:
     case KindSplitPlane:
     case KindRegion:
     case KindComponentBody:
-        s += " of " + std::to_string(o.shape->outline.size()) + " segments";
+        s += " of " + std::to_string(o.shape()->outline.size()) + " segments";
         break;
     case KindDimension:
-        s += " type " + std::to_string(o.dim->type) + " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + ", " +
-             std::to_string(o.dim->references.size()) + " references, drawn by " +
+        s += " type " + std::to_string(o.dim()->type) + " at " + u.Len(o.p.x) + " " + u.Len(o.p.y) + ", " +
+             std::to_string(o.dim()->references.size()) + " references, drawn by " +
              std::to_string(o.children.size()) + " objects";
         break;
     case KindCoordinate:
@@ -145,10 +145,10 @@ void DescribeComponents(const Database& db, const Units& u, const Content& c, co
     emit("Components:");
     for (const auto& [h, o] : components) {
         std::string line = "  " + Quoted(DesignatorOf(db, *o));
-        const Object* comment = db.Find(o->comp->commentText);
-        if (comment && comment->text && !comment->text->text.empty()) line += " " + Quoted(comment->text->text);
-        line += " pattern " + Quoted(o->comp->pattern) + " at " + u.Len(o->p.x) + " " + u.Len(o->p.y);
-        if (o->comp->rotation != 0) line += " rotation " + Angle(o->comp->rotation);
+        const Object* comment = db.Find(o->comp()->commentText);
+        if (comment && comment->text() && !comment->text()->text.empty()) line += " " + Quoted(comment->text()->text);
+        line += " pattern " + Quoted(o->comp()->pattern) + " at " + u.Len(o->p.x) + " " + u.Len(o->p.y);
+        if (o->comp()->rotation != 0) line += " rotation " + Angle(o->comp()->rotation);
         line += o->layer == BottomLayer ? " bottom side" : " top side";
         line += ", " + std::to_string(o->children.size()) + " primitives";
         emit(line);
@@ -171,8 +171,8 @@ void DescribeFreeObjects(const Database& db, const Units& u, const Content& c, c
 
 std::string PadOwner(const Database& db, const Object& pad) {
     const Object* c = db.Find(pad.component);
-    std::string name = Quoted(pad.pad->name);
-    return c ? DesignatorOf(db, *c) + "-" + pad.pad->name : "free pad " + name;
+    std::string name = Quoted(pad.pad()->name);
+    return c ? DesignatorOf(db, *c) + "-" + pad.pad()->name : "free pad " + name;
 }
 
 void DescribeNets(const Database& db, const Content& c, const Emit& emit) {
@@ -182,7 +182,7 @@ void DescribeNets(const Database& db, const Content& c, const Emit& emit) {
     for (const auto& [h, net] : nets) {
         std::string pads;
         for (const auto& [ph, pad] : net->children) pads += (pads.empty() ? "" : ", ") + PadOwner(db, *pad);
-        emit("  " + Quoted(net->netData->name) + ": " + std::to_string(net->children.size()) + " pads" +
+        emit("  " + Quoted(net->netData()->name) + ": " + std::to_string(net->children.size()) + " pads" +
              (pads.empty() ? "" : " (" + pads + ")"));
     }
 }
@@ -192,7 +192,7 @@ void DescribeClasses(const Content& c, const Emit& emit) {
     if (classes.empty()) return;
     emit("Classes:");
     for (const auto& [h, o] : classes) {
-        const ClassData& d = *o->cls;
+        const ClassData& d = *o->cls();
         std::string members;
         for (const std::string& m : d.members) members += (members.empty() ? "" : ", ") + m;
         emit("  " + Quoted(d.name) + " of kind " + std::to_string(d.memberKind) + (d.superClass ? " (all)" : "") +
@@ -242,7 +242,7 @@ void DescribeRules(const Database& db, const Units& u, const Document& doc, cons
     if (rules.empty()) return;
     emit("Rules:");
     for (const auto& [h, o] : rules) {
-        const RuleData& r = *o->rule;
+        const RuleData& r = *o->rule();
         emit("  " + Quoted(r.name) + " kind " + std::to_string(r.ruleKind) + " priority " + std::to_string(r.priority) +
              (r.enabled ? "" : " (disabled)") + ": " + RuleValues(u, r));
         emit("    scope1 " + Quoted(r.scope1) + " selects " + Selection(db, doc, c, r.parsed1.get()));

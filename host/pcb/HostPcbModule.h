@@ -48,4 +48,45 @@ using HostPcb_GetServerObjects_t = host::IPcbServerObjects*(PCBAPI_CALL*)();
 using HostPcb_Describe_t = void(PCBAPI_CALL*)(pcbapi::THandle board, void(PCBAPI_CALL* line)(const char* text,
                                                                                               void* context),
                                               void* context);
+
+// One object of a board as the editor holds it: what an audit of an export
+// compares the written file with. Texts stay valid during the call only.
+enum HostPcbObjectRole : uint8_t {
+    HostPcbPrimitive = 0,
+    HostPcbDesignator = 1,  // a component's designator text
+    HostPcbComment = 2,     // a component's comment text
+};
+struct HostPcbObjectInfo {
+    pcbapi::THandle Handle = 0;
+    uint8_t Kind = 0;             // host object kind; 16 (rule) is listed for rooms only
+    pcbapi::THostLayer Layer = 0;  // a room's side
+    const char* LayerName = "";    // the host's name of the layer
+    uint8_t Role = HostPcbPrimitive;
+    uint8_t BottomSide = 0;       // a component placed on the bottom side
+    pcbapi::THandle Component = 0;  // the owning component, 0 for none
+    pcbapi::THandle Group = 0;      // the dimension or coordinate it draws, 0 for none
+    const char* Name = "";        // a component's designator, a pad's name, a room's name
+    const char* Footprint = "";   // in a footprint library: the footprint it belongs to
+    // The object's points: a track's ends, a fill's corners, an arc's centre,
+    // an outline's first vertex, a dimension's first reference point, a
+    // room's corners; else its position (twice).
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    pcbapi::TRect Bounds;         // its extent (a text's without its stroke width); none for a component
+    int32_t StrokeWidth = 0;      // a text's
+    uint8_t DimensionType = 0;
+    uint8_t HasMeasuredObject = 0;  // a dimension's first reference names an object
+    double DimensionAngle = 0;
+    int32_t Texts = 0, Tracks = 0, Arcs = 0;  // what a dimension's drawing holds
+};
+
+// Lists the drawn objects of a board (primitives, components, polygons,
+// planes, outlines, dimensions, coordinates and room rules) in host order,
+// one call of `object` each; of a footprint library, every footprint's
+// primitives, their points and extents taken from the footprint's origin.
+// Returns 0 when the handle is no open board. Without an `object` function
+// it lists nothing and returns how many objects it would list.
+using HostPcb_ListObjects_t = int32_t(PCBAPI_CALL*)(pcbapi::THandle board,
+                                                    void(PCBAPI_CALL* object)(const HostPcbObjectInfo* info,
+                                                                              void* context),
+                                                    void* context);
 }

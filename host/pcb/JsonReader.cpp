@@ -12,9 +12,21 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "Shown.h"
+
+// The fast reader's own consistency checks become a failure of the fast
+// read, which then leaves the text to the detailed reader.
+namespace hostpcb {
+struct FastReaderFault {};
+}  // namespace hostpcb
+#define RAPIDJSON_ASSERT(x)                                  \
+    do {                                                     \
+        if (!(x)) throw ::hostpcb::FastReaderFault{};        \
+    } while (false)
+#include <rapidjson/reader.h>
 
 namespace hostpcb {
 
@@ -87,6 +99,153 @@ bool ByteReader::Fill() {
 }
 
 namespace {
+
+// ---- the fast reader ----
+
+// Most descriptions are sound, and a board of a million objects is hundreds
+// of megabytes of text: it is read by a fast parser first. The detailed
+// parser reads it again only to say what is wrong, so every message stays as
+// it is. Whatever the fast parser would take differently from the detailed
+// one (a string that is no strict UTF-8, an escaped lone surrogate) makes it
+// give up, so both take the same descriptions.
+
+// The reader as the fast parser's stream: a NUL byte or the end reads as 0.
+struct FastStream {
+    using Ch = char;
+    ByteReader& reader;
+
+    Ch Peek() const { return reader.PeekByte(); }
+    Ch Take() { return reader.TakeByte(); }
+    size_t Tell() const { return static_cast<size_t>(reader.Offset()); }
+    // Never written to.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    size_t PutEnd(Ch*) { return 0; }
+};
+
+// The parser skips space through this overload, found by argument-dependent
+// look-up, rather than byte by byte through the stream.
+void SkipWhitespace(FastStream& stream) { stream.reader.SkipSpace(); }
+
+}  // namespace
+}  // namespace hostpcb
+
+// The parser copies a string byte by byte from a stream of its own kind, but
+// first lets a stream copy what needs no care (no quote, backslash or control
+// byte) at once: here, all such bytes at hand.
+template <>
+template <>
+inline void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator>::
+    ScanCopyUnescapedString<hostpcb::FastStream, rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>,
+                                                                          rapidjson::CrtAllocator>::StackStream<char>>(
+        hostpcb::FastStream& is, StackStream<char>& os) {
+    const std::string_view window = is.reader.Window();
+    size_t n = 0;
+    while (n < window.size()) {
+        const auto c = static_cast<unsigned char>(window[n]);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++n;
+    }
+    if (n == 0) return;
+    std::memcpy(os.Push(static_cast<rapidjson::SizeType>(n)), window.data(), n);
+    is.reader.Skip(n);
+}
+
+namespace hostpcb {
+namespace {
+
+// Strict UTF-8 (Unicode's table of well-formed byte sequences): no overlong
+// form, no surrogate, nothing above U+10FFFF.
+bool WellFormedUtf8(const unsigned char* s, size_t n) {
+    size_t i = 0;
+    // Most text is ASCII: eight bytes at a time while it is.
+    for (uint64_t word; n - i >= 8; i += 8) {
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (i < n) {
+        const unsigned c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
+        for (size_t k = 2; k < length; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Hands the fast parser's events to a handler of the detailed parser's kind,
+// with the same number types: a number with a minus sign is an integer, one
+// without an unsigned, one with a fraction or exponent (or too large for 64
+// bits) a float.
+template <typename Sax>
+class FastEvents {
+public:
+    explicit FastEvents(Sax& sax) : sax_(sax) {}
+
+    bool Null() { return sax_.null(); }
+    bool Bool(bool v) { return sax_.boolean(v); }
+    bool Int(int v) { return sax_.number_integer(v); }
+    bool Uint(unsigned v) { return sax_.number_unsigned(v); }
+    bool Int64(int64_t v) { return sax_.number_integer(v); }
+    bool Uint64(uint64_t v) { return sax_.number_unsigned(v); }
+    bool Double(double v) { return sax_.number_float(v, noText_); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return Utf8(s, n) && sax_.string(std::string_view(s, n)); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return Utf8(s, n) && sax_.key(std::string_view(s, n)); }
+    bool StartObject() { return sax_.start_object(std::size_t(-1)); }
+    bool EndObject(rapidjson::SizeType) { return sax_.end_object(); }
+    bool StartArray() { return sax_.start_array(std::size_t(-1)); }
+    bool EndArray(rapidjson::SizeType) { return sax_.end_array(); }
+
+private:
+    Sax& sax_;
+    const std::string noText_;  // the number's text, which no handler of this file uses
+
+    static bool Utf8(const char* s, rapidjson::SizeType n) {
+        return WellFormedUtf8(reinterpret_cast<const unsigned char*>(s), n);
+    }
+};
+
+// Strings are checked by WellFormedUtf8, more strictly than the parser's own
+// check would.
+constexpr unsigned FastFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+
+// Whether the fast parser read one whole value (and, for a whole document,
+// nothing but space after it) into `sax`.
+template <unsigned Flags, typename Sax>
+bool FastParse(ByteReader& reader, Sax& sax) {
+    FastStream stream{reader};
+    FastEvents<Sax> events(sax);
+    rapidjson::Reader parser;
+    try {
+        if (parser.Parse<Flags>(stream, events).IsError()) return false;
+        // A NUL byte ends the parse where it stands: so the end is no NUL.
+        reader.Peek();
+        return !reader.SawNul() && !reader.Failed();
+    } catch (const FastReaderFault&) {
+        return false;
+    }
+}
 
 // The reader as the JSON parser's input: the parser takes one byte after
 // the other and never goes back.
@@ -183,19 +342,18 @@ public:
     bool number_float(json::number_float_t v, const std::string&) {
         return Scalar(json::value_t::number_float, [v] { return json(v); });
     }
-    bool string(std::string& v) { return Scalar(json::value_t::string, [&v] { return json(v); }); }
+    bool string(std::string_view v) { return Scalar(json::value_t::string, [&v] { return json(std::string(v)); }); }
     bool binary(json::binary_t&) { return true; }
     bool start_object(std::size_t) { return Start(false); }
     bool start_array(std::size_t) { return Start(true); }
     bool end_object() { return End(); }
     bool end_array() { return End(); }
 
-    bool key(std::string& k) {
+    bool key(std::string_view k) {
         Frame& f = frames_[depth_ - 1];
-        f.key = k;
         if (!AddKey(f, k)) throw JsonError{Path(), "the key " + Quoted(k) + " is given twice", false};
         if (depth_ == 1) {
-            outline.keys.push_back({k, reader_.Offset(), json::value_t::null, json()});
+            outline.keys.push_back({std::string(k), reader_.Offset(), json::value_t::null, json()});
             awaitingTopValue_ = true;
         }
         return true;
@@ -210,10 +368,17 @@ private:
     struct Frame {
         bool array = false;
         long index = -1;
-        std::string key;
-        // The keys so far; a set once an object has more than a few.
-        std::vector<std::string> keys;
+        // The keys so far, one after the other (the last is the one being
+        // read); a set of them too once an object has more than a few.
+        std::string names;
+        std::vector<size_t> ends;
         std::unordered_set<std::string> many;
+
+        std::string_view Name(size_t i) const {
+            const size_t start = i > 0 ? ends[i - 1] : 0;
+            return std::string_view(names).substr(start, ends[i] - start);
+        }
+        std::string_view Key() const { return ends.empty() ? std::string_view() : Name(ends.size() - 1); }
     };
     static constexpr size_t FewKeys = 16;
 
@@ -222,12 +387,19 @@ private:
     size_t depth_ = 0;
     bool awaitingTopValue_ = false;
 
-    static bool AddKey(Frame& f, const std::string& k) {
-        if (!f.many.empty()) return f.many.insert(k).second;
-        if (std::find(f.keys.begin(), f.keys.end(), k) != f.keys.end()) return false;
-        f.keys.push_back(k);
-        if (f.keys.size() > FewKeys) f.many.insert(f.keys.begin(), f.keys.end());
-        return true;
+    // Whether the key is new to its object; it becomes the one being read.
+    static bool AddKey(Frame& f, std::string_view k) {
+        bool fresh = true;
+        if (!f.many.empty()) {
+            fresh = f.many.emplace(k).second;
+        } else {
+            for (size_t i = 0; i < f.ends.size() && fresh; ++i) fresh = f.Name(i) != k;
+        }
+        f.names += k;
+        f.ends.push_back(f.names.size());
+        if (fresh && f.many.empty() && f.ends.size() > FewKeys)
+            for (size_t i = 0; i < f.ends.size(); ++i) f.many.emplace(f.Name(i));
+        return fresh;
     }
 
     // A value begins: counted in its array, noted when it is the document
@@ -255,8 +427,8 @@ private:
         Frame& f = frames_[depth_++];
         f.array = array;
         f.index = -1;
-        f.key.clear();
-        f.keys.clear();
+        f.names.clear();
+        f.ends.clear();
         if (!f.many.empty()) f.many = {};
         return true;
     }
@@ -273,37 +445,149 @@ private:
             if (f.array)
                 path += "[" + std::to_string(f.index) + "]";
             else
-                path += (path.empty() ? "" : ".") + Shown(f.key);
+                path += (path.empty() ? "" : ".") + Shown(f.Key());
         }
         return path.empty() ? "(top)" : path;
     }
 };
 
+}  // namespace
+
 // ---- the values ----
 
-// Builds the JSON tree of a value; in element mode, of each element of an
-// array value in turn.
+std::string JsonValue::NumberText() const {
+    if (type_ == json::value_t::number_integer) return json(integer_).dump();
+    if (type_ == json::value_t::number_unsigned) return json(unsigned_).dump();
+    return json(float_).dump();
+}
+
+const JsonValue& JsonValue::at(std::string_view key) const {
+    const JsonValue* v = Find(key);
+    if (!v) throw std::out_of_range("no key " + std::string(key));
+    return *v;
+}
+
+const JsonValue& JsonValue::at(size_t i) const {
+    if (i >= size()) throw std::out_of_range("no element " + std::to_string(i));
+    return children_[i];
+}
+
+void JsonTree::Clear() {
+    values_.clear();
+    pending_.clear();
+    open_.clear();
+    text_.clear();
+    hasKey_ = false;
+}
+
+void JsonTree::SetKey(std::string_view key) {
+    keyAt_ = text_.size();
+    keySize_ = key.size();
+    hasKey_ = true;
+    text_ += key;
+}
+
+void JsonTree::Flag(bool v) {
+    JsonValue j(json::value_t::boolean);
+    j.flag_ = v;
+    Push(j);
+}
+
+void JsonTree::Integer(int64_t v) {
+    JsonValue j(json::value_t::number_integer);
+    j.integer_ = v;
+    Push(j);
+}
+
+void JsonTree::Unsigned(uint64_t v) {
+    JsonValue j(json::value_t::number_unsigned);
+    j.unsigned_ = v;
+    Push(j);
+}
+
+void JsonTree::Float(double v) {
+    JsonValue j(json::value_t::number_float);
+    j.float_ = v;
+    Push(j);
+}
+
+void JsonTree::String(std::string_view s) {
+    JsonValue j(json::value_t::string);
+    j.at_ = text_.size();
+    j.size_ = s.size();
+    text_ += s;
+    Push(j);
+}
+
+void JsonTree::Open(json::value_t type) {
+    Push(JsonValue(type));
+    open_.push_back(pending_.size());
+}
+
+// The container's members move, side by side, to the finished values.
+void JsonTree::Close() {
+    const size_t first = open_.back();
+    open_.pop_back();
+    JsonValue& container = pending_[first - 1];
+    container.at_ = values_.size();
+    container.size_ = pending_.size() - first;
+    values_.insert(values_.end(), pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
+    pending_.resize(first);
+    if (open_.empty()) {
+        values_.push_back(pending_.back());
+        pending_.pop_back();
+    }
+}
+
+void JsonTree::Push(JsonValue v) {
+    if (hasKey_) {
+        v.keyAt_ = keyAt_;
+        v.keySize_ = static_cast<uint32_t>(keySize_);
+        hasKey_ = false;
+    } else {
+        v.keyAt_ = 0;
+    }
+    if (open_.empty() && !v.is_object() && !v.is_array())
+        values_.push_back(v);
+    else
+        pending_.push_back(v);
+}
+
+// Offsets become pointers, now that nothing moves any more.
+void JsonTree::Finish() {
+    for (JsonValue& v : values_) {
+        v.key_ = text_.data() + v.keyAt_;
+        if (v.is_string())
+            v.text_ = text_.data() + v.at_;
+        else if (v.is_object() || v.is_array())
+            v.children_ = values_.data() + v.at_;
+    }
+}
+
+namespace {
+
+// Builds the tree of a value; in element mode, of each element of an array
+// value in turn.
 class Builder {
 public:
-    Builder(bool elements, const std::function<void(json&, size_t)>* element)
-        : elements_(elements), element_(element) {}
+    Builder(JsonTree& tree, const std::function<void(const JsonValue&, size_t)>* element)
+        : tree_(tree), element_(element) {}
 
-    json root;
     ParseFault fault;
 
-    bool null() { return Add(json()); }
-    bool boolean(bool v) { return Add(json(v)); }
-    bool number_integer(json::number_integer_t v) { return Add(json(v)); }
-    bool number_unsigned(json::number_unsigned_t v) { return Add(json(v)); }
-    bool number_float(json::number_float_t v, const std::string&) { return Add(json(v)); }
-    bool string(std::string& v) { return Add(json(std::move(v))); }
+    bool null() { return Added([&] { tree_.Null(); }); }
+    bool boolean(bool v) { return Added([&] { tree_.Flag(v); }); }
+    bool number_integer(json::number_integer_t v) { return Added([&] { tree_.Integer(v); }); }
+    bool number_unsigned(json::number_unsigned_t v) { return Added([&] { tree_.Unsigned(v); }); }
+    bool number_float(json::number_float_t v, const std::string&) { return Added([&] { tree_.Float(v); }); }
+    bool string(std::string_view v) { return Added([&] { tree_.String(v); }); }
     bool binary(json::binary_t&) { return true; }
     bool start_object(std::size_t) { return Open(json::value_t::object); }
     bool start_array(std::size_t) { return Open(json::value_t::array); }
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
-    bool key(std::string& k) {
-        slot_ = &(*stack_.back())[k];
+    bool key(std::string_view k) {
+        tree_.SetKey(k);
         return true;
     }
     bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
@@ -312,57 +596,46 @@ public:
     }
 
 private:
-    bool elements_;
-    const std::function<void(json&, size_t)>* element_;
+    JsonTree& tree_;
+    const std::function<void(const JsonValue&, size_t)>* element_;
     bool inArray_ = false;  // inside the array whose elements are handed over
+    bool inValue_ = false;  // inside a value being built
     size_t index_ = 0;
-    std::vector<json*> stack_;
-    json* slot_ = nullptr;
 
-    json* Place(json&& v) {
-        if (stack_.empty()) {
-            root = std::move(v);
-            return &root;
-        }
-        json& parent = *stack_.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(v));
-            return &parent.back();
-        }
-        *slot_ = std::move(v);
-        return slot_;
-    }
-
-    bool Add(json&& v) {
-        Place(std::move(v));
-        if (stack_.empty()) Done();
+    template <typename Add>
+    bool Added(Add add) {
+        add();
+        if (tree_.Whole()) Done();
         return true;
     }
 
     bool Open(json::value_t type) {
-        if (elements_ && !inArray_ && stack_.empty()) {
+        if (element_ && !inArray_ && !inValue_) {
             inArray_ = true;
             return true;
         }
-        stack_.push_back(Place(json(type)));
+        inValue_ = true;
+        tree_.Open(type);
         return true;
     }
 
     bool Close() {
-        if (stack_.empty()) {
+        if (!inValue_) {
             inArray_ = false;
             return true;
         }
-        stack_.pop_back();
-        if (stack_.empty()) Done();
+        tree_.Close();
+        if (tree_.Whole()) Done();
         return true;
     }
 
     // A whole value is read: an element is handed over and forgotten.
     void Done() {
+        inValue_ = false;
+        tree_.Finish();
         if (!inArray_) return;
-        (*element_)(root, index_++);
-        root = json();
+        (*element_)(tree_.Root(), index_++);
+        tree_.Clear();
     }
 };
 
@@ -370,13 +643,18 @@ void ParseValue(ByteReader& reader, const TopKey& key, Builder& builder) {
     reader.Seek(key.offset);
     for (int c = reader.Peek(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = reader.Peek()) reader.Advance();
     if (reader.Peek() == ':') reader.Advance();
+    if (key.fast) {
+        // The check read the same text with the same parser.
+        if (!FastParse<FastFlags | rapidjson::kParseStopWhenDoneFlag>(reader, builder))
+            throw JsonError{"", reader.Failed() ? "cannot read the file" : "the file changed while it was read", false};
+        return;
+    }
     if (!json::sax_parse(ByteIterator{&reader}, ByteIterator{}, &builder, json::input_format_t::json, false))
         throw Fault(reader, builder.fault);
 }
 
-}  // namespace
 
-DocumentOutline CheckDescription(ByteReader& reader) {
+DocumentOutline CheckDetailed(ByteReader& reader) {
     Checker checker(reader);
     reader.Seek(0);
     const bool parsed = json::sax_parse(ByteIterator{&reader}, ByteIterator{}, &checker);
@@ -390,14 +668,30 @@ DocumentOutline CheckDescription(ByteReader& reader) {
     return std::move(checker.outline);
 }
 
-json ReadValue(ByteReader& reader, const TopKey& key) {
-    Builder builder(false, nullptr);
-    ParseValue(reader, key, builder);
-    return std::move(builder.root);
+}  // namespace
+
+DocumentOutline CheckDescription(ByteReader& reader) {
+    {
+        Checker checker(reader);
+        reader.Seek(0);
+        if (FastParse<FastFlags>(reader, checker)) {
+            for (TopKey& key : checker.outline.keys) key.fast = true;
+            return std::move(checker.outline);
+        }
+    }
+    return CheckDetailed(reader);
 }
 
-void ReadElements(ByteReader& reader, const TopKey& key, const std::function<void(json&, size_t)>& element) {
-    Builder builder(true, &element);
+void ReadValue(ByteReader& reader, const TopKey& key, JsonTree& tree) {
+    tree.Clear();
+    Builder builder(tree, nullptr);
+    ParseValue(reader, key, builder);
+}
+
+void ReadElements(ByteReader& reader, const TopKey& key,
+                  const std::function<void(const JsonValue&, size_t)>& element) {
+    JsonTree tree;
+    Builder builder(tree, &element);
     ParseValue(reader, key, builder);
 }
 

@@ -56,6 +56,26 @@ public:
     void Advance() {
         if (Peek() >= 0) ++at_;
     }
+    // Past the byte that Peek has just given.
+    void Skip() { ++at_; }
+    // The bytes at hand, without reading more; past `n` of them.
+    std::string_view Window() const { return {at_, static_cast<size_t>(end_ - at_)}; }
+    void Skip(size_t n) { at_ += n; }
+    // The next byte for a parser that takes 0 for the end: 0 at the end and
+    // for a NUL byte, which is not recorded here (such a parser stops at it,
+    // and a Peek there records it).
+    char PeekByte() { return at_ != end_ || Fill() ? *at_ : '\0'; }
+    // Past spaces, tabs and line ends.
+    void SkipSpace() {
+        do {
+            while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+        } while (at_ == end_ && Fill());
+    }
+    char TakeByte() {
+        const char c = PeekByte();
+        if (c != '\0') ++at_;
+        return c;
+    }
     uint64_t Offset() const { return start_ + static_cast<uint64_t>(at_ - window_); }
     bool SawNul() const { return nul_; }
     bool Failed() const { return failed_; }
@@ -73,6 +93,108 @@ private:
     bool Fill();
 };
 
+// A value of the description as the loader reads it. Its strings, keys and
+// members lie in the JsonTree that holds it, so that reading an element
+// allocates nothing once the tree has grown to the size of the largest one.
+// An object's members keep the order of the text.
+class JsonValue {
+public:
+    JsonValue() = default;
+    // A value that stands in by its type alone.
+    explicit JsonValue(json::value_t type) : type_(type) {}
+
+    json::value_t type() const { return type_; }
+    bool is_object() const { return type_ == json::value_t::object; }
+    bool is_array() const { return type_ == json::value_t::array; }
+    bool is_string() const { return type_ == json::value_t::string; }
+    bool is_boolean() const { return type_ == json::value_t::boolean; }
+    bool is_number() const {
+        return type_ == json::value_t::number_integer || type_ == json::value_t::number_unsigned ||
+               type_ == json::value_t::number_float;
+    }
+
+    bool Flag() const { return flag_; }
+    // A number as a double, whatever its type.
+    double Number() const {
+        if (type_ == json::value_t::number_integer) return static_cast<double>(integer_);
+        if (type_ == json::value_t::number_unsigned) return static_cast<double>(unsigned_);
+        return float_;
+    }
+    // A number as the detailed parser writes it back.
+    std::string NumberText() const;
+    std::string_view String() const { return {text_, size_}; }
+    // The key of an object's member.
+    std::string_view Key() const { return {key_, keySize_}; }
+
+    // The members of an object or the elements of an array.
+    size_t size() const { return is_object() || is_array() ? size_ : 0; }
+    const JsonValue* begin() const { return is_object() || is_array() ? children_ : nullptr; }
+    const JsonValue* end() const { return begin() + size(); }
+    const JsonValue* Find(std::string_view key) const {
+        for (const JsonValue& m : *this)
+            if (m.Key() == key) return &m;
+        return nullptr;
+    }
+    bool contains(std::string_view key) const { return Find(key) != nullptr; }
+    const JsonValue& at(std::string_view key) const;
+    const JsonValue& at(size_t i) const;
+
+private:
+    friend class JsonTree;
+
+    json::value_t type_ = json::value_t::null;
+    bool flag_ = false;
+    uint32_t keySize_ = 0;
+    // While the tree is built, texts and members are offsets into it.
+    union {
+        const char* key_ = nullptr;
+        size_t keyAt_;
+    };
+    size_t size_ = 0;  // of the string, or the number of members or elements
+    union {
+        int64_t integer_ = 0;
+        uint64_t unsigned_;
+        double float_;
+        const char* text_;
+        const JsonValue* children_;
+        size_t at_;
+    };
+};
+
+// The values of one value of the description and their texts. Reused, it
+// keeps its memory.
+class JsonTree {
+public:
+    const JsonValue& Root() const { return values_.back(); }
+
+    // Building, from the parse events.
+    void Clear();
+    void SetKey(std::string_view key);
+    void Null() { Push(JsonValue(json::value_t::null)); }
+    void Flag(bool v);
+    void Integer(int64_t v);
+    void Unsigned(uint64_t v);
+    void Float(double v);
+    void String(std::string_view s);
+    void Open(json::value_t type);
+    void Close();
+    // Whether the last value closed or added was the whole tree.
+    bool Whole() const { return open_.empty(); }
+    // Makes the tree readable once it is whole.
+    void Finish();
+
+private:
+    std::vector<JsonValue> values_;   // the finished ones: each container's members side by side
+    std::vector<JsonValue> pending_;  // the values of the containers still open
+    std::vector<size_t> open_;        // where each open container's members start in pending_
+    std::string text_;                // strings and keys
+    size_t keyAt_ = 0;
+    size_t keySize_ = 0;
+    bool hasKey_ = false;
+
+    void Push(JsonValue v);
+};
+
 // A key of the document (the top-level object) and its value: where the
 // value starts, its type, and the value itself when it is no array or object.
 struct TopKey {
@@ -80,6 +202,7 @@ struct TopKey {
     uint64_t offset = 0;  // just after the key
     json::value_t type = json::value_t::null;
     json scalar;
+    bool fast = false;  // the fast parser read the whole document: it reads the value too
 };
 
 struct DocumentOutline {
@@ -90,11 +213,12 @@ struct DocumentOutline {
 // Checks the whole description and finds its keys; throws JsonError.
 DocumentOutline CheckDescription(ByteReader& reader);
 
-// The value of a key, whole.
-json ReadValue(ByteReader& reader, const TopKey& key);
+// The value of a key, whole, into `tree`.
+void ReadValue(ByteReader& reader, const TopKey& key, JsonTree& tree);
 
 // The elements of a key's array value, each handed over with its index as
 // soon as it is read; what the function throws ends the reading.
-void ReadElements(ByteReader& reader, const TopKey& key, const std::function<void(json&, size_t)>& element);
+void ReadElements(ByteReader& reader, const TopKey& key,
+                  const std::function<void(const JsonValue&, size_t)>& element);
 
 }  // namespace hostpcb

@@ -136,15 +136,5 @@ THostLayer FlippedLayer(THostLayer layer) {
     }
 }
 
-int LayerTableIndex(THostLayer layer) {
-    if (layer >= 0 && layer <= LastLayerId) return layer;
-    int n = layer & 0xFFFF;
-    switch (layer & ~0xFFFF) {
-    case HostMidLayerBase: return n <= 31 ? n : 31;
-    case HostInternalPlaneBase: return n <= 16 ? 38 + n : 54;
-    case HostMechanicalLayerBase: return n <= 16 ? 56 + n : 72;
-    default: return 0;
-    }
-}
 
 }  // namespace hostpcb

@@ -43,6 +43,15 @@ THostLayer FlippedLayer(THostLayer layer);
 
 // The id (0 to 82) the per-layer tables use for a host layer: values beyond
 // the id table fold onto the last mid layer, plane or mechanical layer.
-int LayerTableIndex(THostLayer layer);
+inline int LayerTableIndex(THostLayer layer) {
+    if (layer >= 0 && layer <= LastLayerId) return layer;
+    int n = layer & 0xFFFF;
+    switch (layer & ~0xFFFF) {
+    case pcbapi::HostMidLayerBase: return n <= 31 ? n : 31;
+    case pcbapi::HostInternalPlaneBase: return n <= 16 ? 38 + n : 54;
+    case pcbapi::HostMechanicalLayerBase: return n <= 16 ? 56 + n : 72;
+    default: return 0;
+    }
+}
 
 }  // namespace hostpcb

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 
 #include "JsonReader.h"
@@ -23,22 +24,41 @@ std::string PathOf(const std::string& parent, const std::string& key) {
     return parent.empty() ? Shown(key) : parent + "." + Shown(key);
 }
 
-// A value of the description and where it is.
+// A value of the description and where it is. The place is spelled out
+// only for a message: a node knows its parent (or, at the top, the
+// document's key and the element's index) and its own key or index. A key
+// is held as a view: of a literal, or of a key of the tree it lies in.
 struct Node {
-    const json& value;
-    std::string path;
+    static constexpr size_t NoIndex = static_cast<size_t>(-1);
 
-    Node Key(const std::string& key) const { return {value.at(key), PathOf(path, key)}; }
-    Node At(size_t i) const { return {value.at(i), path + "[" + std::to_string(i) + "]"}; }
+    const JsonValue& value;
+    const Node* parent = nullptr;
+    std::string_view key;
+    size_t index = NoIndex;
+
+    Node Key(const char* name) const { return {value.at(name), this, name, NoIndex}; }
+    Node Key(std::string_view name) const { return {value.at(name), this, name, NoIndex}; }
+    Node Key(std::string&&) const = delete;
+    Node At(size_t i) const { return {value.at(i), this, {}, i}; }
+    // The child under `name`, found already.
+    Node Child(const JsonValue& child, const char* name) const { return {child, this, name, NoIndex}; }
+
+    // As a JSON path: "objects[3].pads[0].size".
+    std::string Path() const {
+        const std::string own(key);
+        if (!parent) return index == NoIndex ? own : own + "[" + std::to_string(index) + "]";
+        const std::string base = parent->Path();
+        return index == NoIndex ? PathOf(base, own) : base + "[" + std::to_string(index) + "]";
+    }
 };
 
 [[noreturn]] void FailAt(const std::string& path, const std::string& what) {
     throw LoadError{(path.empty() ? std::string("(top)") : path) + ": " + what};
 }
 
-[[noreturn]] void Fail(const Node& n, const std::string& what) { FailAt(n.path, what); }
+[[noreturn]] void Fail(const Node& n, const std::string& what) { FailAt(n.Path(), what); }
 
-const char* TypeName(const json& j) {
+const char* TypeName(const JsonValue& j) {
     switch (j.type()) {
     case json::value_t::null: return "null";
     case json::value_t::boolean: return "a flag";
@@ -53,7 +73,7 @@ const char* TypeName(const json& j) {
     Fail(n, std::string("expected ") + expected + ", found " + TypeName(n.value));
 }
 
-std::string Quote(const std::string& s) { return Quoted(s); }
+std::string Quote(std::string_view s) { return Quoted(s); }
 
 int32_t MilsToUnits(const Node& n, double mils) {
     double units = std::nearbyint(mils * 10000.0);
@@ -61,15 +81,39 @@ int32_t MilsToUnits(const Node& n, double mils) {
     return static_cast<int32_t>(units);
 }
 
+// Most lengths are whole numbers of units ("119550000u"): up to 15 digits
+// with an optional minus sign, read exactly as from_chars reads them (every
+// such number is a double). The end of the digits, or null for any other
+// number, which is left to from_chars.
+const char* ShortInteger(const char* begin, const char* end, double& v) {
+    const char* at = begin;
+    const bool negative = at != end && *at == '-';
+    if (negative) ++at;
+    int64_t digits = 0;
+    const char* first = at;
+    while (at != end && *at >= '0' && *at <= '9' && at - first < 16) digits = digits * 10 + (*at++ - '0');
+    const int count = static_cast<int>(at - first);
+    if (count == 0 || count > 15) return nullptr;
+    if (at != end && (*at == '.' || *at == 'e' || *at == 'E')) return nullptr;
+    v = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    return at;
+}
+
 int32_t ReadLength(const Node& n) {
-    if (n.value.is_number()) return MilsToUnits(n, n.value.get<double>());
+    if (n.value.is_number()) return MilsToUnits(n, n.value.Number());
     if (!n.value.is_string()) WrongType(n, "a length (a number of mil, or a string such as \"1.5mm\" or \"0.4in\")");
-    const std::string s = n.value.get<std::string>();
+    const std::string_view s = n.value.String();
     double v = 0;
     const char* begin = s.data();
     const char* end = s.data() + s.size();
-    auto [rest, ec] = std::from_chars(begin, end, v);
-    std::string unit(rest, end);
+    const char* rest = ShortInteger(begin, end, v);
+    std::errc ec{};
+    if (!rest) {
+        const std::from_chars_result read = std::from_chars(begin, end, v);
+        rest = read.ptr;
+        ec = read.ec;
+    }
+    const std::string_view unit(rest, static_cast<size_t>(end - rest));
     if (ec == std::errc::result_out_of_range) Fail(n, "length out of range");
     // The number must be written in digits: "nan" and "inf" are no lengths.
     if (ec != std::errc() || rest == begin || !std::isfinite(v))
@@ -88,28 +132,28 @@ int32_t ReadLength(const Node& n) {
 
 double ReadNumber(const Node& n) {
     if (!n.value.is_number()) WrongType(n, "a number");
-    return n.value.get<double>();
+    return n.value.Number();
 }
 
 int64_t ReadInteger(const Node& n, int64_t low, int64_t high) {
     if (!n.value.is_number()) WrongType(n, "an integer");
-    double d = n.value.get<double>();
-    if (d != std::floor(d)) Fail(n, "expected an integer, found " + Shown(n.value.dump()));
+    double d = n.value.Number();
+    if (d != std::floor(d)) Fail(n, "expected an integer, found " + Shown(n.value.NumberText()));
     if (d < static_cast<double>(low) || d > static_cast<double>(high))
-        Fail(n, Shown(n.value.dump()) + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
+        Fail(n, Shown(n.value.NumberText()) + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
     return static_cast<int64_t>(d);
 }
 
 bool ReadFlag(const Node& n) {
     if (!n.value.is_boolean()) WrongType(n, "a flag (true or false)");
-    return n.value.get<bool>();
+    return n.value.Flag();
 }
 
 std::string ReadString(const Node& n, size_t maxLength = 255) {
     if (!n.value.is_string()) WrongType(n, "a string");
-    std::string s = n.value.get<std::string>();
+    const std::string_view s = n.value.String();
     if (s.size() > maxLength) Fail(n, "longer than " + std::to_string(maxLength) + " characters");
-    return s;
+    return std::string(s);
 }
 
 THostLayer ReadLayer(const Node& n) {
@@ -130,7 +174,7 @@ struct Named {
 int ReadCode(const Node& n, std::initializer_list<Named> names, int high, const char* what) {
     if (n.value.is_number()) return static_cast<int>(ReadInteger(n, 0, high));
     if (!n.value.is_string()) WrongType(n, what);
-    std::string s = n.value.get<std::string>();
+    const std::string_view s = n.value.String();
     for (const Named& x : names)
         if (s == x.name) return x.code;
     std::string list;
@@ -141,13 +185,9 @@ int ReadCode(const Node& n, std::initializer_list<Named> names, int high, const 
 // The keys of one JSON object; every key must be one the reader knows.
 class Fields {
 public:
-    Fields(const Node& node, const std::vector<const char*>& allowed) : node_(node) {
-        if (!node.value.is_object()) WrongType(node, "an object");
-        for (auto it = node.value.begin(); it != node.value.end(); ++it) {
-            bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; });
-            if (!known) Fail(node.Key(it.key()), "unknown key " + Quote(it.key()));
-        }
-    }
+    Fields(const Node& node, std::initializer_list<const char*> allowed) : Fields(node, allowed.begin(), allowed.end()) {}
+    Fields(const Node& node, const std::vector<const char*>& allowed)
+        : Fields(node, allowed.data(), allowed.data() + allowed.size()) {}
     bool Has(const char* key) const { return node_.value.contains(key); }
     Node operator[](const char* key) const { return node_.Key(key); }
     const Node& Self() const { return node_; }
@@ -155,16 +195,19 @@ public:
     // that may be a default is reported.
     Node Where(const char* key) const { return Has(key) ? (*this)[key] : node_; }
 
-    int32_t Length(const char* key, int32_t def) const { return Has(key) ? ReadLength((*this)[key]) : def; }
-    double Number(const char* key, double def) const { return Has(key) ? ReadNumber((*this)[key]) : def; }
+    int32_t Length(const char* key, int32_t def) const { return Read(key, def, ReadLength); }
+    double Coordinate(const char* key, double def) const {
+        return Read(key, def, [](const Node& n) { return static_cast<double>(ReadLength(n)); });
+    }
+    double Number(const char* key, double def) const { return Read(key, def, ReadNumber); }
     int64_t Integer(const char* key, int64_t def, int64_t low, int64_t high) const {
-        return Has(key) ? ReadInteger((*this)[key], low, high) : def;
+        return Read(key, def, [&](const Node& n) { return ReadInteger(n, low, high); });
     }
-    bool Flag(const char* key, bool def) const { return Has(key) ? ReadFlag((*this)[key]) : def; }
+    bool Flag(const char* key, bool def) const { return Read(key, def, ReadFlag); }
     std::string String(const char* key, const std::string& def, size_t maxLength = 255) const {
-        return Has(key) ? ReadString((*this)[key], maxLength) : def;
+        return Read(key, def, [&](const Node& n) { return ReadString(n, maxLength); });
     }
-    THostLayer Layer(const char* key, THostLayer def) const { return Has(key) ? ReadLayer((*this)[key]) : def; }
+    THostLayer Layer(const char* key, THostLayer def) const { return Read(key, def, ReadLayer); }
     // A length that measures something (a width, a height, a radius): never negative.
     int32_t Size(const char* key, int32_t def, const char* what) const {
         const int32_t v = Length(key, def);
@@ -179,7 +222,53 @@ public:
 
 private:
     Node node_;
+
+    Fields(const Node& node, const char* const* first, const char* const* last) : node_(node) {
+        if (!node.value.is_object()) WrongType(node, "an object");
+        const auto unknown = [&](std::string_view key) {
+            return std::none_of(first, last, [&](const char* a) { return Named(key, a); });
+        };
+        for (const JsonValue& m : node.value)
+            if (unknown(m.Key())) FailUnknown(unknown);
+    }
+
+    // Whether `key` is `name`, without measuring the name first.
+    static bool Named(std::string_view key, const char* name) {
+        size_t i = 0;
+        for (; i < key.size(); ++i)
+            if (name[i] != key[i] || name[i] == '\0') return false;
+        return name[i] == '\0';
+    }
+
+    // Of several unknown keys, the first in the order of their bytes is reported.
+    template <typename Unknown>
+    [[noreturn]] void FailUnknown(Unknown unknown) const {
+        std::string_view first;
+        bool found = false;
+        for (const JsonValue& m : node_.value)
+            if (unknown(m.Key()) && (!found || m.Key() < first)) {
+                first = m.Key();
+                found = true;
+            }
+        Fail(node_.Key(first), "unknown key " + Quote(first));
+    }
+
+    // The key's value read by `read`, or `def` when the key is not given.
+    template <typename T, typename Reader>
+    T Read(const char* key, const T& def, Reader read) const {
+        const JsonValue* v = node_.value.Find(key);
+        return v ? read(node_.Child(*v, key)) : def;
+    }
 };
+
+// An object's members in the order of their keys' bytes, so that of several
+// faults the same one is reported whatever the order of the text.
+std::vector<const JsonValue*> ByKey(const JsonValue& object) {
+    std::vector<const JsonValue*> members;
+    for (const JsonValue& m : object) members.push_back(&m);
+    std::sort(members.begin(), members.end(), [](const JsonValue* a, const JsonValue* b) { return a->Key() < b->Key(); });
+    return members;
+}
 
 const char* const PrimitiveKinds[] = {"track", "arc", "pad", "via", "text", "fill", "region", "componentBody"};
 
@@ -190,8 +279,8 @@ public:
 
     void Load() {
         if (outline_.type != json::value_t::object) {
-            const json found(outline_.type);
-            WrongType(Node{found, ""}, "an object");
+            const JsonValue found(outline_.type);
+            WrongType(Node{found, nullptr, {}, Node::NoIndex}, "an object");
         }
         // "$schema" names the description's JSON Schema for editors; the host has no use for it.
         static const char* const keys[] = {"$schema", "document", "fileName", "unit", "currentLayer", "grid", "layers",
@@ -200,7 +289,7 @@ public:
         for (const TopKey& k : outline_.keys)
             if (std::none_of(std::begin(keys), std::end(keys), [&](const char* a) { return k.name == a; }))
                 FailAt(PathOf("", k.name), "unknown key " + Quote(k.name));
-        json value;
+        JsonTree value;
         if (Has("$schema")) ReadString(Value("$schema", value), 4096);
         doc_.isLibrary =
             Has("document") && ReadCode(Value("document", value), {{"board", 0}, {"library", 1}}, 1, "document kind") == 1;
@@ -268,15 +357,28 @@ private:
 
     // A document value read whole, held in `holder`. An array stands in by
     // its type alone: no reader of a whole value takes one.
-    Node Value(const char* key, json& holder) {
+    Node Value(const char* key, JsonTree& holder) {
+        static const JsonValue anArray(json::value_t::array);
         const TopKey& k = *Top(key);
+        if (k.type == json::value_t::array) return Node{anArray, nullptr, key, Node::NoIndex};
         if (k.type == json::value_t::object)
-            holder = ReadValue(reader_, k);
-        else if (k.type == json::value_t::array)
-            holder = json(json::value_t::array);
+            ReadValue(reader_, k, holder);
         else
-            holder = k.scalar;
-        return Node{holder, key};
+            ScalarTree(k.scalar, holder);
+        return Node{holder.Root(), nullptr, key, Node::NoIndex};
+    }
+
+    static void ScalarTree(const json& scalar, JsonTree& tree) {
+        tree.Clear();
+        switch (scalar.type()) {
+        case json::value_t::boolean: tree.Flag(scalar.get<bool>()); break;
+        case json::value_t::number_integer: tree.Integer(scalar.get<int64_t>()); break;
+        case json::value_t::number_unsigned: tree.Unsigned(scalar.get<uint64_t>()); break;
+        case json::value_t::number_float: tree.Float(scalar.get<double>()); break;
+        case json::value_t::string: tree.String(scalar.get_ref<const std::string&>()); break;
+        default: tree.Null(); break;
+        }
+        tree.Finish();
     }
 
     // The elements of a document array, read and handed over one by one.
@@ -284,11 +386,11 @@ private:
         const TopKey* k = Top(key);
         if (!k) return;
         if (k->type != json::value_t::array) {
-            const json found(k->type);
-            WrongType(Node{found, key}, "an array");
+            const JsonValue found(k->type);
+            WrongType(Node{found, nullptr, key, Node::NoIndex}, "an array");
         }
-        ReadElements(reader_, *k, [&](json& element, size_t i) {
-            each(Node{element, std::string(key) + "[" + std::to_string(i) + "]"});
+        ReadElements(reader_, *k, [&](const JsonValue& element, size_t i) {
+            each(Node{element, nullptr, key, i});
         });
     }
 
@@ -301,7 +403,7 @@ private:
         g.VisibleGrid1 = 50000;
         g.VisibleGrid2 = 1000000;
         if (!Has("grid")) return;
-        json value;
+        JsonTree value;
         Node n = Value("grid", value);
         if (!n.value.is_object()) {
             g.SnapGridX = g.SnapGridY = ReadLength(n);
@@ -353,7 +455,7 @@ private:
             if (e.Has("dielectric")) s.dielectric = ReadDielectric(e["dielectric"]);
             if (e.Has("net")) {
                 if (!IsInternalPlane(layer)) Fail(e["net"], "only an internal plane has a net");
-                pendingPlaneNets_.push_back({e["net"].path, e.String("net", ""), layer});
+                pendingPlaneNets_.push_back({e["net"].Path(), e.String("net", ""), layer});
             }
             if (IsElectricalLayer(layer)) stack.push_back(layer);
         });
@@ -405,6 +507,11 @@ private:
         if (it == nets_.end()) FailAt(place, "unknown net " + Quote(name));
         return it->second;
     }
+    THandle NetByName(const Node& where, const std::string& name) {
+        auto it = nets_.find(name);
+        if (it == nets_.end()) Fail(where, "unknown net " + Quote(name));
+        return it->second;
+    }
 
     void ReadBoardObjects() {
         Elements("nets", [&](const Node& entry) { ReadNet(entry); });
@@ -429,7 +536,7 @@ private:
         }
         if (nets_.count(name)) Fail(entry, "net " + Quote(name) + " is listed twice");
         Object& net = New(KindNet);
-        net.netData->name = name;
+        net.netData()->name = name;
         nets_[name] = net.handle;
         db_.Place(doc_, net);
     }
@@ -445,23 +552,23 @@ private:
         Fields e(entry, {"name", "memberKind", "superClass", "members"});
         if (!e.Has("name")) Fail(entry, "missing key \"name\"");
         Object& c = New(KindClass);
-        c.cls->name = e.String("name", "");
+        c.cls()->name = e.String("name", "");
         if (e.Has("memberKind"))
-            c.cls->memberKind = static_cast<uint8_t>(ReadCode(
+            c.cls()->memberKind = static_cast<uint8_t>(ReadCode(
                 e["memberKind"], {{"net", 0}, {"component", 1}, {"fromTo", 2}, {"pad", 3}, {"layer", 4}}, 255,
                 "member kind"));
-        c.cls->superClass = e.Flag("superClass", false) ? 1 : 0;
+        c.cls()->superClass = e.Flag("superClass", false) ? 1 : 0;
         if (e.Has("members")) {
             Node members = e.Array("members");
-            for (size_t m = 0; m < members.value.size(); ++m) c.cls->members.push_back(ReadString(members.At(m)));
-            if (c.cls->memberKind <= 1) classMembers_.push_back({&c, members.path});
+            for (size_t m = 0; m < members.value.size(); ++m) c.cls()->members.push_back(ReadString(members.At(m)));
+            if (c.cls()->memberKind <= 1) classMembers_.push_back({&c, members.Path()});
         }
         db_.Place(doc_, c);
     }
 
     void CheckClassMembers() {
         for (const ClassMembers& cm : classMembers_) {
-            const ClassData& c = *cm.cls->cls;
+            const ClassData& c = *cm.cls->cls();
             for (size_t m = 0; m < c.members.size(); ++m) {
                 const std::string& name = c.members[m];
                 const std::string place = cm.place + "[" + std::to_string(m) + "]";
@@ -487,14 +594,14 @@ private:
                              {"planeExpansion", 12}, {"solderMask", 13}, {"pasteMask", 14}, {"room", 22}},
                             255, "rule kind");
         Object& r = New(KindRule);
-        RuleData& d = *r.rule;
+        RuleData& d = *r.rule();
         d.ruleKind = static_cast<uint8_t>(kind);
         ReadRuleValues(entry, d, ++rulesPerKind_[kind]);
         db_.Place(doc_, r);
         RuleScopes scopes{&r, {}};
         for (int s = 0; s < 2; ++s) {
             const char* key = s == 0 ? "scope1" : "scope2";
-            scopes.places[s] = entry.value.contains(key) ? entry.Key(key).path : entry.path;
+            scopes.places[s] = entry.value.contains(key) ? entry.Key(key).Path() : entry.Path();
         }
         rules_.push_back(std::move(scopes));
     }
@@ -579,7 +686,7 @@ private:
 
     void CheckScopes() {
         for (const RuleScopes& rs : rules_) {
-            const RuleData& d = *rs.rule->rule;
+            const RuleData& d = *rs.rule->rule();
             for (int s = 0; s < 2; ++s) {
                 std::vector<ScopeReference> refs;
                 CollectScopeReferences(*(s == 0 ? d.parsed1 : d.parsed2), refs);
@@ -612,7 +719,7 @@ private:
 
     Object& MakeText(const Node* props, const std::string& text, Point at) {
         Object& t = New(KindText);
-        t.text->text = text;
+        t.text()->text = text;
         t.p = at;
         if (props) ReadTextValues(*props, t, false);
         return t;
@@ -623,7 +730,7 @@ private:
                          "designatorText", "commentText", "channelOffset", "componentKind", "sourceLinks",
                          "model", "primitives"});
         Object& c = New(KindComponent);
-        ComponentData& d = *c.comp;
+        ComponentData& d = *c.comp();
         std::string designator = f.String("designator", "");
         d.pattern = f.String("pattern", "", 250);
         d.rotation = NormalizeAngle(f.Number("rotation", 0));
@@ -698,20 +805,19 @@ private:
     }
 
     void ReadNet(const Fields& f, Object& o) {
-        if (f.Has("net")) db_.SetNet(o, NetByName(f["net"].path, f.String("net", "")));
+        if (f.Has("net")) db_.SetNet(o, NetByName(f["net"], f.String("net", "")));
     }
 
     Point ReadPoint(const Fields& f, const char* xKey, const char* yKey, Point def = {}) {
-        return {f.Has(xKey) ? static_cast<double>(f.Length(xKey, 0)) : def.x,
-                f.Has(yKey) ? static_cast<double>(f.Length(yKey, 0)) : def.y};
+        return {f.Coordinate(xKey, def.x), f.Coordinate(yKey, def.y)};
     }
 
     Object& ReadTrack(const Node& n) {
         Fields f(n, {"kind", "x1", "y1", "x2", "y2", "width", "layer", "net"});
         Object& o = New(KindTrack);
         o.p = ReadPoint(f, "x1", "y1");
-        o.track->p2 = ReadPoint(f, "x2", "y2");
-        o.track->width = f.Size("width", 100000, "a width");
+        o.track()->p2 = ReadPoint(f, "x2", "y2");
+        o.track()->width = f.Size("width", 100000, "a width");
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -721,10 +827,10 @@ private:
         Fields f(n, {"kind", "x", "y", "radius", "startAngle", "endAngle", "width", "layer", "net"});
         Object& o = New(KindArc);
         o.p = ReadPoint(f, "x", "y");
-        o.arc->radius = f.Size("radius", 500000, "a radius");
-        o.arc->start = f.Number("startAngle", 0);
-        o.arc->end = f.Number("endAngle", 360);
-        o.arc->width = f.Size("width", 100000, "a width");
+        o.arc()->radius = f.Size("radius", 500000, "a radius");
+        o.arc()->start = f.Number("startAngle", 0);
+        o.arc()->end = f.Number("endAngle", 360);
+        o.arc()->width = f.Size("width", 100000, "a width");
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -803,7 +909,7 @@ private:
         Fields f(n, {"kind", "name", "x", "y", "layer", "shape", "size", "hole", "rotation", "net", "stackMode", "top",
                      "mid", "bottom", "stack", "cornerRadius", "plane", "connectsTo"});
         Object& o = New(KindPad);
-        PadData& d = *o.pad;
+        PadData& d = *o.pad();
         d.name = f.String("name", "", 20);
         o.p = ReadPoint(f, "x", "y");
         d.hole = f.Length("hole", 0);
@@ -857,10 +963,10 @@ private:
         if (!n.value.is_object()) WrongType(n, "an object of layers");
         d.stack = std::make_unique<std::array<PadShape, LayerTableSize>>();
         FillStack(d);
-        for (auto it = n.value.begin(); it != n.value.end(); ++it) {
-            Node entry = n.Key(it.key());
-            auto layer = LayerFromName(it.key());
-            if (!layer || *layer > LastLayerId || *layer == 0) Fail(entry, "unknown layer " + Quote(it.key()));
+        for (const JsonValue* m : ByKey(n.value)) {
+            Node entry = n.Key(m->Key());
+            auto layer = LayerFromName(m->Key());
+            if (!layer || *layer > LastLayerId || *layer == 0) Fail(entry, "unknown layer " + Quote(m->Key()));
             (*d.stack)[*layer] = ReadPadShape(entry, (*d.stack)[*layer]);
         }
     }
@@ -868,7 +974,7 @@ private:
     Object& ReadVia(const Node& n) {
         Fields f(n, {"kind", "x", "y", "size", "hole", "from", "to", "net", "stackMode", "sizes", "plane", "connectsTo"});
         Object& o = New(KindVia);
-        ViaData& d = *o.via;
+        ViaData& d = *o.via();
         o.p = ReadPoint(f, "x", "y");
         d.size = f.Length("size", 500000);
         d.hole = f.Length("hole", 280000);
@@ -887,10 +993,10 @@ private:
             if (d.stackMode == 0) Fail(f["sizes"], "a via of stack mode 0 has one size; use stack mode 1 or 2");
             Node sizes = f["sizes"];
             if (!sizes.value.is_object()) WrongType(sizes, "an object of layers");
-            for (auto it = sizes.value.begin(); it != sizes.value.end(); ++it) {
-                Node entry = sizes.Key(it.key());
-                auto layer = LayerFromName(it.key());
-                if (!layer || *layer < 1 || *layer > 32) Fail(entry, "unknown signal layer " + Quote(it.key()));
+            for (const JsonValue* m : ByKey(sizes.value)) {
+                Node entry = sizes.Key(m->Key());
+                auto layer = LayerFromName(m->Key());
+                if (!layer || *layer < 1 || *layer > 32) Fail(entry, "unknown signal layer " + Quote(m->Key()));
                 d.sizes[*layer] = ReadLength(entry);
                 // 0 stands for the via's own size.
                 if (d.sizes[*layer] != 0 && (d.sizes[*layer] < 0 || d.sizes[*layer] < d.hole))
@@ -908,7 +1014,7 @@ private:
                                          "bold", "italic", "rotation", "mirrored", "layer"};
         if (withText) keys.insert(keys.end(), {"kind", "text"});
         Fields f(n, keys);
-        TextData& d = *o.text;
+        TextData& d = *o.text();
         if (withText) d.text = f.String("text", "");
         o.p = ReadPoint(f, "x", "y", o.p);
         d.size = f.Size("height", d.size, "a text height");
@@ -938,8 +1044,8 @@ private:
         Fields f(n, {"kind", "x1", "y1", "x2", "y2", "rotation", "layer", "net"});
         Object& o = New(KindFill);
         o.p = ReadPoint(f, "x1", "y1");
-        o.fill->p2 = ReadPoint(f, "x2", "y2");
-        o.fill->rotation = NormalizeAngle(f.Number("rotation", 0));
+        o.fill()->p2 = ReadPoint(f, "x2", "y2");
+        o.fill()->rotation = NormalizeAngle(f.Number("rotation", 0));
         o.layer = f.Layer("layer", TopLayer);
         ReadNet(f, o);
         return o;
@@ -981,7 +1087,7 @@ private:
         Fields f(n, keys);
         Object& o = New(kind);
         if (!f.Has("outline")) Fail(n, "missing key \"outline\"");
-        OutlineData& d = *o.shape;
+        OutlineData& d = *o.shape();
         d.outline = ReadOutline(f["outline"]);
         o.p = d.outline.front().v;
         if (kind == KindSplitPlane) {
@@ -1009,8 +1115,8 @@ private:
         Fields f(n, {"kind", "x1", "y1", "x2", "y2", "layer"});
         Object& o = New(KindEmbeddedBoard);
         o.p = ReadPoint(f, "x1", "y1");
-        o.track->p2 = ReadPoint(f, "x2", "y2");
-        o.track->width = 0;
+        o.track()->p2 = ReadPoint(f, "x2", "y2");
+        o.track()->width = 0;
         o.layer = f.Layer("layer", TopLayer);
         return o;
     }
@@ -1024,7 +1130,7 @@ private:
                                      "extensionLineWidth", "textGap", "references", "textLocations"});
         Fields f(n, keys);
         Object& o = New(kind);
-        DimensionData& d = *o.dim;
+        DimensionData& d = *o.dim();
         o.layer = f.Layer("layer", Mechanical1);
         if (!coordinate) ReadDimensionValues(f, o);
         Point def = d.references.empty() ? Point{} : d.references.front().point;
@@ -1042,12 +1148,12 @@ private:
 
     Object& ReadDrawingPart(const Node& n, THostLayer layer) {
         if (!n.value.is_object()) WrongType(n, "an object");
-        std::string kind = n.value.contains("kind") && n.value.at("kind").is_string() ? n.value.at("kind").get<std::string>() : "";
+        std::string kind = n.value.contains("kind") && n.value.at("kind").is_string() ? std::string(n.value.at("kind").String()) : "";
         if (kind != "track" && kind != "arc" && kind != "text") {
             if (!n.value.contains("kind")) Fail(n, "missing key \"kind\"");
-            const json& k = n.value.at("kind");
+            const JsonValue& k = n.value.at("kind");
             Fail(n.Key("kind"), "a drawing holds tracks, arcs and texts, not " +
-                                    (k.is_string() ? Quote(k.get<std::string>()) : std::string(TypeName(k))));
+                                    (k.is_string() ? Quote(k.String()) : std::string(TypeName(k))));
         }
         Object& o = ReadPrimitive(n, false);
         if (!n.value.contains("layer")) o.layer = layer;
@@ -1055,7 +1161,7 @@ private:
     }
 
     void ReadDimensionValues(const Fields& f, Object& o) {
-        DimensionData& d = *o.dim;
+        DimensionData& d = *o.dim();
         if (f.Has("type"))
             d.type = static_cast<uint8_t>(ReadCode(f["type"],
                                                    {{"linear", 1}, {"angular", 2}, {"radial", 3}, {"leader", 4},
@@ -1092,7 +1198,7 @@ private:
                 DimensionReference ref;
                 ref.point = ReadPoint(rf, "x", "y");
                 if (rf.Has("object"))
-                    references_.push_back({rf["object"].path, &o, d.references.size(), rf.Integer("object", 0, 0, INT32_MAX)});
+                    references_.push_back({rf["object"].Path(), &o, d.references.size(), rf.Integer("object", 0, 0, INT32_MAX)});
                 d.references.push_back(ref);
             }
         }
@@ -1122,7 +1228,7 @@ private:
                 FailAt(r.place, "no object " + std::to_string(r.object) + " in \"objects\"");
             THandle target = topObjects_[static_cast<size_t>(r.object)];
             if (target == r.dimension->handle) FailAt(r.place, "a dimension cannot refer to itself");
-            r.dimension->dim->references[r.index].object = target;
+            r.dimension->dim()->references[r.index].object = target;
         }
     }
 
@@ -1144,7 +1250,7 @@ private:
             doc_.contents.back()->footprintName = "PCBCOMPONENT_1";
         }
         if (Has("currentFootprint")) {
-            json value;
+            JsonTree value;
             const Node current = Value("currentFootprint", value);
             std::string name = ReadString(current);
             auto it = std::find_if(doc_.contents.begin(), doc_.contents.end(),

@@ -30,6 +30,10 @@ HOSTPCB_EXPORT host::IPcbServerObjects* PCBAPI_CALL HostPcb_GetServerObjects();
 HOSTPCB_EXPORT void PCBAPI_CALL HostPcb_Describe(pcbapi::THandle board,
                                                  void(PCBAPI_CALL* line)(const char* text, void* context),
                                                  void* context);
+HOSTPCB_EXPORT int32_t PCBAPI_CALL HostPcb_ListObjects(pcbapi::THandle board,
+                                                       void(PCBAPI_CALL* object)(const HostPcbObjectInfo* info,
+                                                                                 void* context),
+                                                       void* context);
 }
 #undef HOSTPCB_DECLARE_EXPORT
 
@@ -44,8 +48,12 @@ struct ModuleState {
     ServerObjects server{db};
 };
 
-// The module's one state: its documents and what the host program handed over.
-ModuleState& State();
+// The module's one state: its documents and what the host program handed
+// over. Inline, as every query of the plug-in starts here.
+inline ModuleState& State() {
+    static ModuleState state;
+    return state;
+}
 
 // Writes a text into a caller's buffer: cut to fit, always terminated.
 void CopyOut(std::string_view text, char* buffer, int32_t size);
@@ -73,7 +81,12 @@ void Transfer(uint8_t mode, T& stored, U& record) {
 }
 
 // The object of a handle when it is of the kind; none otherwise.
-Object* ObjectOf(pcbapi::THandle handle, uint8_t kind = 0);
+inline Object* ObjectOf(pcbapi::THandle handle, uint8_t kind = 0) {
+    Object* o = State().db.Find(handle);
+    if (!o) return nullptr;
+    if (kind != 0 && o->kind != kind) return nullptr;
+    return o;
+}
 
 // Runs a PCB editor command on the current document; false for a command
 // the editor does not know.

@@ -276,11 +276,11 @@ std::shared_ptr<const RuleIndex> BuildRuleIndex(const Document& doc) {
     size_t order = 0;
     for (const auto& content : doc.contents) {
         for (const auto& [h, o] : content->byKind[KindClass]) {
-            index->classes.emplace(Key(o->cls->memberKind, o->cls->name), o);
-            index->members[o].insert(o->cls->members.begin(), o->cls->members.end());
+            index->classes.emplace(Key(o->cls()->memberKind, o->cls()->name), o);
+            index->members[o].insert(o->cls()->members.begin(), o->cls()->members.end());
         }
         for (const auto& [h, o] : content->byKind[KindRule]) {
-            const RuleData& r = *o->rule;
+            const RuleData& r = *o->rule();
             const RuleIndex::Candidate candidate{o, r.priority, order++};
             if (!r.enabled || !r.parsed1 || !r.parsed2) continue;
             std::unordered_map<std::string, RuleIndex::Candidate>* byName = nullptr;
@@ -298,9 +298,9 @@ std::shared_ptr<const RuleIndex> BuildRuleIndex(const Document& doc) {
         std::stable_sort(rules.begin(), rules.end(),
                          [](const RuleIndex::Candidate& a, const RuleIndex::Candidate& b) { return a.Beats(b); });
     for (const auto& [key, cls] : index->classes) {
-        if (cls->cls->memberKind != 0) continue;
-        const std::string& name = cls->cls->name;
-        if (cls->cls->superClass != 0)
+        if (cls->cls()->memberKind != 0) continue;
+        const std::string& name = cls->cls()->name;
+        if (cls->cls()->superClass != 0)
             index->everyNetClasses.push_back(name);
         else
             for (const std::string& member : index->members[cls]) index->netClassesOf[member].push_back(name);
@@ -316,7 +316,7 @@ const RuleIndex& IndexOf(const Document& doc) {
 bool ClassHolds(const Document* doc, std::string_view className, uint8_t memberKind, const std::string& member) {
     const Object* cls = FindClass(doc, className, memberKind);
     if (!cls) return false;
-    if (cls->cls->superClass != 0) return true;
+    if (cls->cls()->superClass != 0) return true;
     const auto& members = IndexOf(*doc).members;
     auto it = members.find(cls);
     return it != members.end() && it->second.count(member) != 0;
@@ -350,9 +350,9 @@ void CollectScopeReferences(const ScopeExpr& expr, std::vector<ScopeReference>& 
 }
 
 std::string DesignatorOf(const Database& db, const Object& component) {
-    if (!component.comp) return "";
-    const Object* t = db.Find(component.comp->nameText);
-    return t && t->text ? t->text->text : "";
+    if (!component.comp()) return "";
+    const Object* t = db.Find(component.comp()->nameText);
+    return t && t->text() ? t->text()->text : "";
 }
 
 const Object* FindClass(const Document* doc, std::string_view name, uint8_t memberKind) {
@@ -369,16 +369,16 @@ bool ScopeSelects(const Database& db, const Document* doc, const ScopeExpr& e, c
     case ScopeExpr::IsKind:
         return o.kind == e.kind;
     case ScopeExpr::IsThruPin:
-        return o.kind == KindPad && o.pad->hole > 0;
+        return o.kind == KindPad && o.pad()->hole > 0;
     case ScopeExpr::IsSmtPin:
-        return o.kind == KindPad && o.pad->hole == 0;
+        return o.kind == KindPad && o.pad()->hole == 0;
     case ScopeExpr::InNet: {
         const Object* net = NetOf(db, o);
-        return net && net->netData->name == e.name;
+        return net && net->netData()->name == e.name;
     }
     case ScopeExpr::InNetClass: {
         const Object* net = NetOf(db, o);
-        return net && ClassHolds(doc, e.name, 0, net->netData->name);
+        return net && ClassHolds(doc, e.name, 0, net->netData()->name);
     }
     case ScopeExpr::InComponent: {
         const Object* c = ComponentOf(db, o);
@@ -408,7 +408,7 @@ const Object* DominantRuleOfObject(const Database& db, const Document& doc, cons
     const RuleIndex& index = IndexOf(doc);
     RuleIndex::Candidate best;
     for (const RuleIndex::Candidate& c : index.general[ruleKind]) {
-        if (ScopeSelects(db, &doc, *c.rule->rule->parsed1, o)) {
+        if (ScopeSelects(db, &doc, *c.rule->rule()->parsed1, o)) {
             best = c;
             break;
         }
@@ -420,7 +420,7 @@ const Object* DominantRuleOfObject(const Database& db, const Document& doc, cons
         auto it = byName.find(Key(ruleKind, name));
         if (it != byName.end() && it->second.Beats(best)) best = it->second;
     };
-    const std::string& netName = net->netData->name;
+    const std::string& netName = net->netData()->name;
     consider(index.byNet, netName);
     auto classes = index.netClassesOf.find(netName);
     if (classes != index.netClassesOf.end())
@@ -438,9 +438,9 @@ const Object* DominantRule(const Database& db, const Object& first, const Object
     const Object* best = nullptr;
     for (const auto& content : doc->contents) {
         for (const auto& [h, o] : content->byKind[KindRule]) {
-            const RuleData& r = *o->rule;
+            const RuleData& r = *o->rule();
             if (r.ruleKind != ruleKind || !r.enabled) continue;
-            if (best && r.priority >= best->rule->priority) continue;
+            if (best && r.priority >= best->rule()->priority) continue;
             if (RuleSelects(db, doc, r, first, second)) best = o;
         }
     }

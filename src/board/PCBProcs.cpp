@@ -46,16 +46,18 @@ std::string FixedFrom18Digits(double value, int decimals, char separator) {
     const auto result = std::to_chars(expansion, expansion + sizeof expansion, std::fabs(value),
                                       std::chars_format::scientific, 17);
     // expansion: d.ddddddddddddddddde<sign><exponent>
-    const std::string_view text(expansion, static_cast<size_t>(result.ptr - expansion));
-    const size_t e = text.find('e');
-    std::string significant;
-    significant += text[0];
-    significant.append(text.substr(2, e - 2));
-    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-    auto digitAt = [&](int i) { return i >= 0 && i < static_cast<int>(significant.size()) ? significant[i] : '0'; };
+    const char* const e = std::find(expansion, result.ptr, 'e');
+    char significant[18];
+    significant[0] = expansion[0];
+    const int count = static_cast<int>(std::copy(static_cast<const char*>(expansion) + 2, e, significant + 1) - significant);
+    int exponent = 0;
+    std::from_chars(e + 2, result.ptr, exponent);
+    if (e[1] == '-') exponent = -exponent;
+    auto digitAt = [&](int i) { return i >= 0 && i < count ? significant[i] : '0'; };
 
     const int kept = exponent + 1 + decimals;  // digits down to the last decimal
     std::string digits;
+    if (kept > 0) digits.reserve(static_cast<size_t>(kept) + 1);
     for (int i = 0; i < kept; ++i) digits += digitAt(i);
     if (kept >= 0 && digitAt(kept) >= '5') IncrementDigits(digits);
     if (digits.size() < static_cast<size_t>(decimals) + 1)

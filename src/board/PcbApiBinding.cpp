@@ -15,8 +15,7 @@ struct TBinding {
 TBinding g_Binding;
 
 // Binds every function once the module is found; false while it is not.
-bool Bound() {
-    if (g_Binding.Module) return true;
+bool BindModule() {
     void* module = platform::FindLoadedModule(HostPcbModuleName());
     if (!module) return false;
     g_Binding.Module = module;
@@ -26,6 +25,9 @@ bool Bound() {
 #undef PCBAPI_RESOLVE
     return true;
 }
+
+// Every host query passes here: the bound case stays inline.
+inline bool Bound() { return g_Binding.Module || BindModule(); }
 
 }  // namespace
 

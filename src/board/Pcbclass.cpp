@@ -117,6 +117,7 @@ uint8_t TPcbVia::ShapeOnLayer(TLayerId layer) const {
 // --- pads ----------------------------------------------------------------------
 
 int32_t TPcbPad::ReadWrite(uint8_t mode) {
+    if (IsWriteMode(mode)) Tables();
     TransferStateBits(mode);
     const int32_t status = PcbApi_QueryPad(mode, Handle(), &Rec);
     if (status != 0) return status;
@@ -124,33 +125,48 @@ int32_t TPcbPad::ReadWrite(uint8_t mode) {
     if (IsWriteMode(mode))
         WriteLayerTables();
     else
-        ReadLayerTables();
+        TablesPending_ = true;
     return 0;
 }
 
-void TPcbPad::ReadLayerTables() {
+const TPcbPad::TLayerTables& TPcbPad::Tables() const {
+    if (TablesPending_) {
+        TablesPending_ = false;
+        ReadLayerTables();
+    }
+    return Tables_;
+}
+
+TPcbPad::TLayerTables& TPcbPad::MutableTables() {
+    Tables();
+    return Tables_;
+}
+
+void TPcbPad::ReadLayerTables() const {
+    TLayerTables& t = Tables_;
     for (int id = 0; id <= MaxLayerId; ++id) {
         const pcbapi::THostLayer layer = HostLayerFromId(static_cast<TLayerId>(id));
-        PcbApi_QueryPadOrViaShapeOnLayer(Handle(), layer, &ShapeOnLayer_[id]);
-        PcbApi_QueryPadOrViaSizeOnLayer(Handle(), layer, &XSizeOnLayer_[id], &YSizeOnLayer_[id]);
-        PcbApi_QueryPadCornerRadiusOnLayer(Handle(), layer, &CornerRadiusOnLayer_[id]);
-        PcbApi_QueryPadCRPercentageOnLayer(Handle(), layer, &CRPercentageOnLayer_[id]);
+        PcbApi_QueryPadOrViaShapeOnLayer(Handle(), layer, &t.Shape[id]);
+        PcbApi_QueryPadOrViaSizeOnLayer(Handle(), layer, &t.XSize[id], &t.YSize[id]);
+        PcbApi_QueryPadCornerRadiusOnLayer(Handle(), layer, &t.CornerRadius[id]);
+        PcbApi_QueryPadCRPercentageOnLayer(Handle(), layer, &t.CRPercentage[id]);
         if (id == TopLayer)
-            TopCRPercentage_ = CRPercentageOnLayer_[id];
+            t.TopCRPercentage = t.CRPercentage[id];
         else if (IsMidLayer(static_cast<TLayerId>(id)))
-            MidCRPercentage_ = CRPercentageOnLayer_[id];
+            t.MidCRPercentage = t.CRPercentage[id];
         else if (id == BottomLayer)
-            BotCRPercentage_ = CRPercentageOnLayer_[id];
+            t.BotCRPercentage = t.CRPercentage[id];
     }
 }
 
 void TPcbPad::WriteLayerTables() {
+    const TLayerTables& t = Tables_;
     if (StackMode_ == 2) {
         for (int id = 0; id <= MaxLayerId; ++id) {
             const pcbapi::THostLayer layer = HostLayerFromId(static_cast<TLayerId>(id));
-            PcbApi_SetPadShapeOnLayer(Handle(), layer, ShapeOnLayer_[id]);
-            PcbApi_SetPadSizeOnLayer(Handle(), layer, XSizeOnLayer_[id], YSizeOnLayer_[id]);
-            PcbApi_SetCRPctOnLayer(Handle(), layer, CRPercentageOnLayer_[id]);
+            PcbApi_SetPadShapeOnLayer(Handle(), layer, t.Shape[id]);
+            PcbApi_SetPadSizeOnLayer(Handle(), layer, t.XSize[id], t.YSize[id]);
+            PcbApi_SetCRPctOnLayer(Handle(), layer, t.CRPercentage[id]);
         }
         return;
     }
@@ -158,21 +174,21 @@ void TPcbPad::WriteLayerTables() {
     // the pad record, except the corner percentages of rounded rectangles.
     // Writing them once has the same effect as once per such layer.
     const bool anyRoundedRectangle =
-        std::find(std::begin(ShapeOnLayer_), std::end(ShapeOnLayer_), RoundedRectangleShape) != std::end(ShapeOnLayer_);
+        std::find(std::begin(t.Shape), std::end(t.Shape), RoundedRectangleShape) != std::end(t.Shape);
     if (!anyRoundedRectangle) return;
-    PcbApi_SetCRPctOnLayer(Handle(), HostLayerFromId(TopLayer), TopCRPercentage_);
-    PcbApi_SetCRPctOnLayer(Handle(), HostLayerFromId(BottomLayer), BotCRPercentage_);
-    PcbApi_SetCRPctOnLayer(Handle(), HostLayerFromId(MidLayer1), MidCRPercentage_);
+    PcbApi_SetCRPctOnLayer(Handle(), HostLayerFromId(TopLayer), t.TopCRPercentage);
+    PcbApi_SetCRPctOnLayer(Handle(), HostLayerFromId(BottomLayer), t.BotCRPercentage);
+    PcbApi_SetCRPctOnLayer(Handle(), HostLayerFromId(MidLayer1), t.MidCRPercentage);
 }
 
-TCoord TPcbPad::XSizeOnLayer(TLayerId layer) const { return ValidLayer(layer) ? XSizeOnLayer_[layer] : 0; }
-TCoord TPcbPad::YSizeOnLayer(TLayerId layer) const { return ValidLayer(layer) ? YSizeOnLayer_[layer] : 0; }
-uint8_t TPcbPad::ShapeOnLayer(TLayerId layer) const { return ValidLayer(layer) ? ShapeOnLayer_[layer] : 0; }
+TCoord TPcbPad::XSizeOnLayer(TLayerId layer) const { return ValidLayer(layer) ? Tables().XSize[layer] : 0; }
+TCoord TPcbPad::YSizeOnLayer(TLayerId layer) const { return ValidLayer(layer) ? Tables().YSize[layer] : 0; }
+uint8_t TPcbPad::ShapeOnLayer(TLayerId layer) const { return ValidLayer(layer) ? Tables().Shape[layer] : 0; }
 uint8_t TPcbPad::CRPercentageOnLayer(TLayerId layer) const {
-    return ValidLayer(layer) ? CRPercentageOnLayer_[layer] : 0;
+    return ValidLayer(layer) ? Tables().CRPercentage[layer] : 0;
 }
 TCoord TPcbPad::CornerRadiusOnLayer(TLayerId layer) const {
-    return ValidLayer(layer) ? CornerRadiusOnLayer_[layer] : 0;
+    return ValidLayer(layer) ? Tables().CornerRadius[layer] : 0;
 }
 
 TCoord TPcbPad::WidthOnLayer(TLayerId layer) const { return std::min(XSizeOnLayer(layer), YSizeOnLayer(layer)); }
@@ -212,16 +228,16 @@ TCoord TPcbPad::Y2OnLayer(TLayerId layer) const {
 }
 
 void TPcbPad::SetShapeOnLayer(TLayerId layer, uint8_t shape) {
-    if (ValidLayer(layer)) ShapeOnLayer_[layer] = shape;
+    if (ValidLayer(layer)) MutableTables().Shape[layer] = shape;
 }
 void TPcbPad::SetXSizeOnLayer(TLayerId layer, TCoord size) {
-    if (ValidLayer(layer)) XSizeOnLayer_[layer] = size;
+    if (ValidLayer(layer)) MutableTables().XSize[layer] = size;
 }
 void TPcbPad::SetYSizeOnLayer(TLayerId layer, TCoord size) {
-    if (ValidLayer(layer)) YSizeOnLayer_[layer] = size;
+    if (ValidLayer(layer)) MutableTables().YSize[layer] = size;
 }
 void TPcbPad::SetCRPercentageOnLayer(TLayerId layer, uint8_t percentage) {
-    if (ValidLayer(layer)) CRPercentageOnLayer_[layer] = percentage;
+    if (ValidLayer(layer)) MutableTables().CRPercentage[layer] = percentage;
 }
 
 TCoord TPcbPad::RuleExpansion(uint8_t ruleKind) const {

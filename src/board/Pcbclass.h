@@ -319,9 +319,9 @@ public:
     uint8_t ExtraFlag1() const override { return Rec.Flag1; }
     uint8_t ExtraFlag2() const override { return Rec.Flag2; }
     uint8_t StackMode() const { return StackMode_; }
-    uint8_t TopCRPercentage() const { return TopCRPercentage_; }
-    uint8_t MidCRPercentage() const { return MidCRPercentage_; }
-    uint8_t BotCRPercentage() const { return BotCRPercentage_; }
+    uint8_t TopCRPercentage() const { return Tables().TopCRPercentage; }
+    uint8_t MidCRPercentage() const { return Tables().MidCRPercentage; }
+    uint8_t BotCRPercentage() const { return Tables().BotCRPercentage; }
 
     // The per-layer tables; 0 for an id above 82.
     TCoord SizeOnLayer(TLayerId layer) const override { return XSizeOnLayer(layer); }
@@ -359,28 +359,39 @@ public:
     void SetExtraFlag1(uint8_t flag) override { Rec.Flag1 = flag; }
     void SetExtraFlag2(uint8_t flag) override { Rec.Flag2 = flag; }
     void SetStackMode(uint8_t mode) { StackMode_ = mode; }
-    void SetTopCRPercentage(uint8_t percentage) { TopCRPercentage_ = percentage; }
-    void SetMidCRPercentage(uint8_t percentage) { MidCRPercentage_ = percentage; }
-    void SetBotCRPercentage(uint8_t percentage) { BotCRPercentage_ = percentage; }
+    void SetTopCRPercentage(uint8_t percentage) { MutableTables().TopCRPercentage = percentage; }
+    void SetMidCRPercentage(uint8_t percentage) { MutableTables().MidCRPercentage = percentage; }
+    void SetBotCRPercentage(uint8_t percentage) { MutableTables().BotCRPercentage = percentage; }
     void SetShapeOnLayer(TLayerId layer, uint8_t shape);
     void SetXSizeOnLayer(TLayerId layer, TCoord size);
     void SetYSizeOnLayer(TLayerId layer, TCoord size);
     void SetCRPercentageOnLayer(TLayerId layer, uint8_t percentage);
 
 private:
-    void ReadLayerTables();
+    struct TLayerTables {
+        uint8_t TopCRPercentage = 0, MidCRPercentage = 0, BotCRPercentage = 0;
+        uint8_t Shape[LayerIdCount] = {};
+        TCoord XSize[LayerIdCount] = {};
+        TCoord YSize[LayerIdCount] = {};
+        TCoord CornerRadius[LayerIdCount] = {};
+        uint8_t CRPercentage[LayerIdCount] = {};
+    };
+
+    // A read asks the host for the per-layer tables (four values on each of
+    // 83 layers) only when they are first needed: most passes look at the
+    // pad record alone. Setters and a write fetch them first, so a write
+    // sends back what the host holds plus the changes.
+    const TLayerTables& Tables() const;
+    TLayerTables& MutableTables();
+    void ReadLayerTables() const;
     void WriteLayerTables();
     TCoord RuleExpansion(uint8_t ruleKind) const;
     // One end of the pad's long side: -1 or +1 along it.
     void EndCentre(TLayerId layer, int side, TCoord& x, TCoord& y) const;
 
     uint8_t StackMode_ = 0;
-    uint8_t TopCRPercentage_ = 0, MidCRPercentage_ = 0, BotCRPercentage_ = 0;
-    uint8_t ShapeOnLayer_[LayerIdCount] = {};
-    TCoord XSizeOnLayer_[LayerIdCount] = {};
-    TCoord YSizeOnLayer_[LayerIdCount] = {};
-    TCoord CornerRadiusOnLayer_[LayerIdCount] = {};
-    uint8_t CRPercentageOnLayer_[LayerIdCount] = {};
+    mutable bool TablesPending_ = false;
+    mutable TLayerTables Tables_;
 };
 
 class TPcbText : public TPcbRecordObject<pcbapi::TTextRecord, &PcbApi_QueryText> {

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <random>
 
+#include "common/SourceDateEpoch.h"
 #include "common/Strings.h"
 #include "platform/FileFaults.h"
 #include "platform/Platform.h"
@@ -168,10 +170,17 @@ std::string UserName() {
 
 uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
 
+// The simulated host's clock: the time SOURCE_DATE_EPOCH names (in UTC, as
+// that convention has it) when it is set, otherwise the system's local time.
 LocalDateTime Now() {
-    std::time_t now = std::time(nullptr);
     std::tm local {};
-    ::localtime_r(&now, &local);
+    if (const std::optional<int64_t> fixed = common::SourceDateEpoch()) {
+        const std::time_t then = static_cast<std::time_t>(*fixed);
+        ::gmtime_r(&then, &local);
+    } else {
+        const std::time_t now = std::time(nullptr);
+        ::localtime_r(&now, &local);
+    }
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 

@@ -97,6 +97,9 @@ bool TOrvexObject::SameContents(const TOrvexObject& other) const {
 }
 
 bool TOrvexObject::IsImperial() const {
+    // The exporter read the same board's display unit when it began, and an
+    // export never changes it: a linked object need not ask the host again.
+    if (Links_) return Links_->Board->DisplayUnitImperial();
     TPcbBoard board(shell::ExportBoardHandle());
     board.ReadWrite(1);
     return board.DisplayUnitImperial();
@@ -362,9 +365,26 @@ void TOrvexLayerContents::Load() {
         object->Load();
         if (auto* text = dynamic_cast<TOrvexText*>(object.get())) text->StyleName = FindTextStyle(handle);
         object->ComputeSignature();
-        const std::string key = ObjectKey(*object);
-        Objects.Add(key, std::move(object));
+        AddDistinct(std::move(object));
     });
+}
+
+// Equal signatures only suggest equal contents: two lines of a footprint's
+// outline, one from a corner along x and one along y, have the same. An
+// object of other contents than the one filed under its key is filed under
+// the next free key of that signature; one of the same contents adds
+// nothing, as it would write the same record again.
+void TOrvexLayerContents::AddDistinct(std::unique_ptr<TOrvexObject> object) {
+    const std::string key = ObjectKey(*object);
+    for (int n = 1;; ++n) {
+        const std::string filed = n == 1 ? key : key + "/" + std::to_string(n);
+        const auto held = Objects.Find(filed);
+        if (!held) {
+            Objects.Add(filed, std::move(object));
+            return;
+        }
+        if (held->SameContents(*object)) return;
+    }
 }
 
 void TOrvexLayerContents::ComputeSignature() {

@@ -43,6 +43,11 @@ public:
         return Entries_.emplace(key, std::move(object)).second;
     }
     bool Contains(const std::string& key) const { return Entries_.count(key) != 0; }
+    // The object filed under the key, or none.
+    const T* Find(const std::string& key) const {
+        const auto at = Entries_.find(key);
+        return at == Entries_.end() ? nullptr : at->second.get();
+    }
     size_t Size() const { return Entries_.size(); }
     auto begin() const { return Entries_.begin(); }
     auto end() const { return Entries_.end(); }
@@ -187,6 +192,9 @@ public:
     uint8_t HostLayer;
     TPlacement Placement;
     TSortedList<TOrvexObject> Objects;
+
+private:
+    void AddDistinct(std::unique_ptr<TOrvexObject> object);
 };
 
 class TOrvexPatternDef : public TOrvexObject {

@@ -71,6 +71,7 @@ public:
 
     // Board pre-passes (SavePrePasses.cpp).
     void AnalyzePrimitives();
+    void ReportSkippedPrimitives();
     // True when the object is to be exported; `minX` and `minY` receive the
     // smallest coordinates found (both at most 0) when the test runs.
     bool NegativeCoordsFilter(pcbapi::THandle handle, pcbapi::TCoord& minX, pcbapi::TCoord& minY);

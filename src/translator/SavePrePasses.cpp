@@ -14,6 +14,7 @@
 #include "board/PCBProcs.h"
 #include "board/Pcbclass.h"
 #include "common/Strings.h"
+#include "report/LogReport.h"
 #include "report/NegativeCoords.h"
 #include "translator/Save.h"
 
@@ -183,6 +184,57 @@ void TOrvexExporter::AnalyzePrimitives() {
     ShiftX = std::max(ShiftX, -std::numeric_limits<TCoord>::max());
     ShiftY = std::max(ShiftY, -std::numeric_limits<TCoord>::max());
     if (found) NegativeCoordsMode = report::AskNegativeCoordsMode();
+    if (NegativeCoordsMode == report::ncSkip) ReportSkippedPrimitives();
+}
+
+namespace {
+
+// The kinds of free objects that a writer leaves out when they reach below
+// zero; the other kinds have no record to leave out.
+bool IsSkippableKind(uint8_t kind) {
+    switch (kind) {
+        case pcb::ePadObject: case pcb::eViaObject: case pcb::eTrackObject: case pcb::eArcObject:
+        case pcb::eTextObject: case pcb::eFillObject: case pcb::eComponentObject: case pcb::ePolyObject:
+        case pcb::eDimensionObject: case pcb::eCoordinateObject:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Of the objects skipped for negative coordinates, so many are named one by
+// one in the report; the rest are counted in one line.
+constexpr size_t NamedSkippedLimit = 100;
+
+}  // namespace
+
+// The user chose to lose what reaches below zero: the report says what that
+// is, each component by its designator and each free primitive by its kind,
+// layer and position.
+void TOrvexExporter::ReportSkippedPrimitives() {
+    const bool imperial = Board->DisplayUnitImperial();
+    size_t skipped = 0;
+    pcb::ForEachObject(Board->Handle(), 0, pcb::FreeObjectsMethod, 0, [&](THandle handle) {
+        const uint8_t kind = pcb::ObjectKindOf(handle);
+        if (!IsSkippableKind(kind) || NegativeCoordsFilter(handle)) return;
+        if (++skipped > NamedSkippedLimit) return;
+        if (kind == pcb::eComponentObject) {
+            pcb::TPcbComponent component(handle);
+            component.ReadFromHost();
+            report::LogWarning("Component " + pcb::TextOf(component.NameText()) +
+                               " has negative coordinates and has not been exported");
+            return;
+        }
+        pcb::TPCBObject object(handle);
+        object.ReadFromHost();
+        report::LogWarning("Free " + std::string(pcb::ObjectKindName(kind)) + " On Layer " +
+                           std::string(pcb::LayerName(object.Layer())) + " at (" +
+                           pcb::FormatLength(object.X(), imperial) + ", " + pcb::FormatLength(object.Y(), imperial) +
+                           ") has negative coordinates and has not been exported");
+    });
+    if (skipped > NamedSkippedLimit)
+        report::LogWarning(std::to_string(skipped - NamedSkippedLimit) +
+                           " more primitives with negative coordinates have not been exported");
 }
 
 void TOrvexExporter::ShiftPrimitives() {

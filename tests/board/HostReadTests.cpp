@@ -85,6 +85,26 @@ TEST_F(PadRead, WriteBackOfAFullStackPadKeepsEveryLayer) {
     EXPECT_EQ(again.YSizeOnLayer(MidLayer1 + 2), MilsToCoord(65));
 }
 
+// The per-layer tables come from the host when first needed: a change of one
+// layer straight after a read keeps the host's values of every other layer.
+TEST_F(PadRead, OneLayerChangedStraightAfterAReadKeepsTheOtherLayers) {
+    const THandle board = Open(R"J({"objects": [
+        {"kind": "pad", "name": "P1", "hole": 30, "stackMode": 2,
+         "stack": {"TopLayer": {"shape": "octagon", "size": [90, 50]},
+                   "MidLayer3": {"shape": "roundedRectangle", "size": [75, 65], "cornerRadius": 20}}}]})J");
+    TPcbPad pad(ObjectsOf(board, ePadObject).at(0));
+    pad.ReadFromHost();
+    pad.SetXSizeOnLayer(BottomLayer, MilsToCoord(44));
+    pad.WriteToHost();
+    TPcbPad again(pad.Handle());
+    again.ReadFromHost();
+    EXPECT_EQ(again.XSizeOnLayer(BottomLayer), MilsToCoord(44));
+    EXPECT_EQ(again.ShapeOnLayer(TopLayer), 3);
+    EXPECT_EQ(again.YSizeOnLayer(TopLayer), MilsToCoord(50));
+    EXPECT_EQ(again.XSizeOnLayer(MidLayer1 + 2), MilsToCoord(75));
+    EXPECT_EQ(again.CRPercentageOnLayer(MidLayer1 + 2), 20);
+}
+
 TEST_F(PadRead, WriteBackOfASimpleRoundedRectangleKeepsItsCornerPercentage) {
     const THandle board = Open(R"J({"objects": [
         {"kind": "pad", "name": "R", "shape": "roundedRectangle", "size": [60, 40], "cornerRadius": 30}]})J");

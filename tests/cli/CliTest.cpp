@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CheckOutput.h"
+#include "FileText.h"
 #include "RunCommand.h"
 
 namespace {
@@ -16,14 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using checkoutput::PassesOrvexcheck;
 
-std::string ReadFile(const fs::path& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 using TRun = testsupport::TCommandResult;
 
@@ -80,8 +75,12 @@ TEST_F(Pcbhost, UnrecognisedDescriptionWritesNothing) {
 
 TEST_F(Pcbhost, MissingDirectoryAnsweredNoLeavesNothingBehind) {
     const TRun run = Run("--create-dir no export " + Board() + " " + Q(Dir / "new/out.pcb"));
-    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Status, 7) << run.Output;
     EXPECT_NE(run.Output.find("Directory does not exist, Create? -> No"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("pcbhost: nothing was written to " + (Dir / "new/out.pcb").string() +
+                              ": \"Directory does not exist, Create?\" was answered No\n"),
+              std::string::npos)
+        << run.Output;
     EXPECT_FALSE(fs::exists(Dir / "new"));
     EXPECT_TRUE(TempDirEmpty());
 }
@@ -105,8 +104,12 @@ TEST_F(Pcbhost, UnlockedTargetIsReplaced) {
 TEST_F(Pcbhost, TargetLockedByAnotherUserKeepsItsContent) {
     WriteFile(Dir / "out.pcb", "old");
     WriteFile(Dir / "~$out.pcb_loc", "ComputerName=ELSEWHERE\r\nUserName=alice\r\nProcessID=1\r\n");
-    const TRun run = Run("export " + Board() + " " + Q(Dir / "out.pcb"));
-    EXPECT_EQ(run.Status, 0) << run.Output;
+    const TRun run = Run("--verbose export " + Board() + " " + Q(Dir / "out.pcb"));
+    EXPECT_EQ(run.Status, 7) << run.Output;
+    EXPECT_NE(run.Output.find("pcbhost: nothing was written to " + (Dir / "out.pcb").string() +
+                              ": out.pcb is used by alice on ELSEWHERE."),
+              std::string::npos)
+        << run.Output;
     EXPECT_EQ(ReadFile(Dir / "out.pcb"), "old");
     EXPECT_NE(run.Output.find("Message [Locked File] out.pcb is used by alice on ELSEWHERE. You will not be able "
                               "to save your changes."),
@@ -132,8 +135,9 @@ TEST_F(Pcbhost, SaverExportsLiaFiles) {
     EXPECT_TRUE(fs::exists(Dir / "lib.pcb"));
     EXPECT_TRUE(PassesOrvexcheck(Dir / "lib.pcb"));
     const TRun other = Run("saver " + Board() + " 'FileName=" + (Dir / "x.pcb").string() + "|FileType=lia'");
+    EXPECT_EQ(other.Status, 7) << other.Output;
     EXPECT_FALSE(fs::exists(Dir / "x.pcb"));
-    EXPECT_EQ(Run("saver " + Board()).Status, 0);
+    EXPECT_EQ(Run("saver " + Board()).Status, 7);
 }
 
 TEST_F(Pcbhost, BadBoardDescriptionIsAClearError) {
@@ -307,7 +311,7 @@ TEST_F(Pcbhost, UsageErrors) {
     EXPECT_EQ(Run("--negative-coords sideways export a b").Status, 2);
     const TRun help = Run("--help");
     EXPECT_EQ(help.Status, 0);
-    EXPECT_NE(help.Output.find("usage: pcbhost"), std::string::npos);
+    EXPECT_NE(help.Output.find("Usage: pcbhost"), std::string::npos);
 }
 
 TEST_F(Pcbhost, EveryExampleDescribesCleanly) {
@@ -333,14 +337,15 @@ TEST_F(Pcbhost, EveryExampleExportsIntoACleanFile) {
     }
 }
 
+// A target left as it was is never checked as if it were the export.
 TEST_F(Pcbhost, CheckFindsAnUnreplacedTarget) {
     WriteFile(Dir / "out.pcb", "old");
     WriteFile(Dir / "~$out.pcb_loc", "ComputerName=ELSEWHERE\r\nUserName=alice\r\nProcessID=1\r\n");
     const TRun run = Run("--check export " + Board() + " " + Q(Dir / "out.pcb"));
-    EXPECT_EQ(run.Status, 5) << run.Output;
-    EXPECT_NE(run.Output.find((Dir / "out.pcb").string() + ":1:1: error: line 1 is not the magic line"),
-              std::string::npos)
+    EXPECT_EQ(run.Status, 7) << run.Output;
+    EXPECT_NE(run.Output.find("pcbhost: nothing was written to " + (Dir / "out.pcb").string()), std::string::npos)
         << run.Output;
+    EXPECT_EQ(run.Output.find("0 errors"), std::string::npos) << run.Output;
     EXPECT_EQ(Run("--check saver " + Board()).Status, 2);
 }
 
@@ -358,8 +363,8 @@ protected:
     }
     TRun Export(const std::string& description, const std::string& options = "") {
         WriteFile(Dir / "pre.json", description);
-        const TRun run = Run("--describe-after --trace-progress " + options + " export " + Q(Dir / "pre.json") + " " +
-                             Q(Dir / "pre.pcb"));
+        const TRun run = Run("--verbose --describe-after --trace-progress " + options + " export " +
+                             Q(Dir / "pre.json") + " " + Q(Dir / "pre.pcb"));
         EXPECT_TRUE(PassesOrvexcheck(Dir / "pre.pcb"));
         return run;
     }

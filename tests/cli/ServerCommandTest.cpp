@@ -55,7 +55,7 @@ const char* const Header = "Server SaveVORNPCB, commands: SaveVORNLibrary SaveVO
 TEST_F(ServerCommand, NamedTargetIsExportedWithoutDialog) {
     const std::string target = Path("a.pcb");
     const auto [status, output] =
-        Run("command " + Board() + " SaveVORNPCBFile 'FileName=" + target + " |junk| Mode = x'");
+        Run("--verbose command " + Board() + " SaveVORNPCBFile 'FileName=" + target + " |junk| Mode = x'");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, Header + ("Status display updated for " + Path("board.json") + "\n") +
                           "SaveVORNPCBFile: done\n"
@@ -72,7 +72,10 @@ TEST_F(ServerCommand, DialogPresetAnsweredFromTheCommandLine) {
     {
         const std::string named = Path("a.txt");
         const auto [status, output] = Run("command " + Board() + " savevornpcbfile 'FileName=" + named + "'");
-        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(status, 7) << output;
+        EXPECT_NE(output.find("pcbhost: nothing was written to " + named + ": the file dialog was cancelled\n"),
+                  std::string::npos)
+            << output;
         EXPECT_NE(output.find(Dialog + "\"" + named + "\": cancelled\n"), std::string::npos) << output;
         EXPECT_NE(output.find("Parameters: FileName=" + named + "\n"), std::string::npos) << output;
         EXPECT_FALSE(fs::exists(named));
@@ -91,7 +94,11 @@ TEST_F(ServerCommand, DialogPresetAnsweredFromTheCommandLine) {
 TEST_F(ServerCommand, LibraryCommandOnlyOnALibrary) {
     const std::string target = Path("lib.lia");
     auto [status, output] = Run("command " + Board() + " SaveVORNLibrary 'FileName=" + target + "'");
-    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(status, 7) << output;
+    EXPECT_NE(output.find("pcbhost: nothing was written to " + target +
+                          ": SaveVORNLibrary exports a footprint library, and the board is a PCB document\n"),
+              std::string::npos)
+        << output;
     EXPECT_NE(output.find("Parameters: FileName=" + target + "\n"), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(target));
 
@@ -125,7 +132,7 @@ TEST_F(ServerCommand, BadCommandLines) {
         EXPECT_EQ(status, 2) << arguments << "\n" << output;
     }
     // A name not in the table fails with a message that names it.
-    const auto [status, output] = Run("command " + Board() + " NoSuchCommand 'A=1'");
+    const auto [status, output] = Run("--verbose command " + Board() + " NoSuchCommand 'A=1'");
     EXPECT_EQ(status, 4) << output;
     EXPECT_EQ(output, Header + std::string("Error box \"Error\": Unknown command NoSuchCommand - this server's "
                                            "commands are SaveVORNLibrary, SaveVORNPCBFile -> OK\n"

@@ -64,6 +64,49 @@ TEST(LoaderInput, NulBytesAreNoText) {
     EXPECT_NE(LoadError(std::string("{\"nets\": [\"a\0b\"]}", 17)).find("malformed JSON"), std::string::npos);
 }
 
+// The fast parser gives up on what it might take differently from the
+// detailed one; the detailed one then names the fault as it always has.
+TEST(LoaderInput, TextsTheFastParserLeavesToTheDetailedOne) {
+    const NulCase cases[] = {
+        {R"({"nets": ["\uDC00"]})",
+         "board.json:1:17: malformed JSON: syntax error while parsing value - invalid string: surrogate "
+         "U+DC00..U+DFFF must follow U+D800..U+DBFF; last read: '\"\\uDC00'"},
+        {R"({"nets": ["\uD800x"]})",
+         "board.json:1:18: malformed JSON: syntax error while parsing value - invalid string: surrogate "
+         "U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\uD800x'"},
+        {"{\"nets\": [\"\xC0\xAF\"]}",
+         "board.json:1:12: malformed JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+         "last read: '\"\\xC0'"},
+        {"{\"nets\": [\"\xED\xA0\x80\"]}",
+         "board.json:1:13: malformed JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+         "last read: '\"\\xED\\xA0'"},
+        {"{\"nets\": [\"\xF4\x90\x80\x80\"]}",
+         "board.json:1:13: malformed JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+         "last read: '\"\\xF4\\x90'"},
+        // Past a run of eight ASCII bytes and more.
+        {"{\"nets\": [\"abcdefghij\xC0\xAF\"]}",
+         "board.json:1:22: malformed JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+         "last read: '\"abcdefghij\\xC0'"},
+        {"{\"nets\": [\"abcdefgh\xED\xA0\x80xyz\"]}",
+         "board.json:1:21: malformed JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+         "last read: '\"abcdefgh\\xED\\xA0'"},
+        {R"({"splitPlaneMode": 1e400})", "board.json:1:20: number out of range: 1e400"},
+        {R"({"nets": ["GND"]} x)",
+         "board.json:1:19: malformed JSON: syntax error while parsing value - invalid literal; last read: "
+         "'\"GND\"]} x'; expected end of input"},
+        // Read by the fast parser: a number keeps its kind in messages.
+        {R"({"splitPlaneMode": 2.5})", "board.json: splitPlaneMode: expected an integer, found 2.5"},
+    };
+    for (const NulCase& c : cases) EXPECT_EQ(LoadError(c.text), c.message) << c.text;
+}
+
+// Well-formed text beyond ASCII, escaped or not, reads as the same UTF-8.
+TEST(LoaderInput, EscapedAndPlainUtf8ReadAlike) {
+    THandle board = Open("{\"nets\": [\"\\u00e9\\ud83d\\ude00\", \"x\\u0000y\"], \"objects\": [{\"kind\": \"track\", "
+                         "\"net\": \"\xC3\xA9\xF0\x9F\x98\x80\"}]}");
+    EXPECT_EQ(Walk(board, 0, 0).size(), 3u);
+}
+
 // A scratch directory of its own for each test.
 class LoaderFiles : public testing::Test {
 protected:

@@ -22,6 +22,17 @@ const ErrorCase ErrorCases[] = {
     {"missing kind", R"json({"objects": [{"x1": 0}]})json", ": objects[0]: missing key \"kind\""},
     {"unknown key of an object", R"json({"objects": [{"kind": "track", "widht": 10}]})json",
      ": objects[0].widht: unknown key \"widht\""},
+    // Of several faults among an object's keys, the one reported does not
+    // depend on the order of the text: the first key in byte order.
+    {"two unknown keys", R"json({"objects": [{"kind": "track", "zwidth": 10, "widht": 10}]})json",
+     ": objects[0].widht: unknown key \"widht\""},
+    {"key that is a known key and a NUL", R"json({"objects": [{"kind": "track", "x1\u0000": 10}]})json",
+     ": objects[0].x1\\u0000: unknown key \"x1\\u0000\""},
+    {"two unknown stack layers", R"json({"objects": [{"kind": "pad", "stackMode": 2, "stack": {"Zed": {}, "Alpha": {}}}]})json",
+     ": objects[0].stack.Alpha: unknown layer \"Alpha\""},
+    {"two via sizes below the hole",
+     R"json({"objects": [{"kind": "via", "size": 50, "hole": 28, "stackMode": 1, "sizes": {"TopLayer": 20, "BottomLayer": 20}}]})json",
+     ": objects[0].sizes.BottomLayer: a via's size on a layer must be 0 (its own size) or at least its hole"},
     {"unknown layer", R"json({"objects": [{"kind": "track"}, {"kind": "arc"}, {"kind": "fill"}, {"kind": "track", "layer": "TopLayr"}]})json",
      ": objects[3].layer: unknown layer \"TopLayr\""},
     {"system layer", R"json({"objects": [{"kind": "track", "layer": "ConnectLayer"}]})json",
@@ -51,6 +62,10 @@ const ErrorCase ErrorCases[] = {
     {"schema that is no string", R"json({"$schema": 3})json", ": $schema: expected a string, found a number"},
     {"document unit in upper case", R"json({"unit": "MM"})json", ": unit: unknown unit \"MM\" (one of mil, mm, or 0 to 1)"},
     {"length out of range", R"json({"objects": [{"kind": "track", "x1": 1e9}]})json", ": objects[0].x1: length out of range"},
+    {"sixteen digits of units", R"json({"objects": [{"kind": "track", "x1": "2147483648000000u"}]})json",
+     ": objects[0].x1: length out of range"},
+    {"units beyond the range", R"json({"objects": [{"kind": "track", "x1": "-2147483648u"}]})json",
+     ": objects[0].x1: length out of range"},
     {"rule scope that does not parse", R"json({"rules": [{"kind": "clearance", "scope1": "InNet('GND' Or All"}]})json",
      ": rules[0].scope1: scope does not parse: missing \")\" at character 13"},
     {"rule scope naming a missing net", R"json({"rules": [{"kind": "width", "scope1": "InNet('GND')"}]})json",
@@ -182,14 +197,19 @@ TEST(Loader, LengthForms) {
         {"kind": "track", "width": "1234u"},
         {"kind": "track", "width": "0.4in"},
         {"kind": "track", "width": "0.0005in"},
-        {"kind": "track", "width": "1e-3in"}]})json");
-    std::vector<int32_t> widths;
+        {"kind": "track", "width": "1e-3in"},
+        {"kind": "track", "width": "007u", "x1": "-1234u"},
+        {"kind": "track", "width": "12e2u", "x1": "-0u"},
+        {"kind": "track", "width": "12.6u", "x1": "-2147483647u"}]})json");
+    std::vector<int32_t> widths, xs;
     for (THandle h : Walk(board, KindTrack, 0)) {
         pcbapi::TTrackRecord t;
         ASSERT_EQ(PcbApi_QueryTrack(1, h, &t), 0);
         widths.push_back(t.Width);
+        xs.push_back(t.Common.X);
     }
-    EXPECT_EQ(widths, (std::vector<int32_t>{100000, 100000, 125000, 1234, 4000000, 5000, 10000}));
+    EXPECT_EQ(widths, (std::vector<int32_t>{100000, 100000, 125000, 1234, 4000000, 5000, 10000, 7, 1200, 13}));
+    EXPECT_EQ(std::vector<int32_t>(xs.end() - 3, xs.end()), (std::vector<int32_t>{-1234, 0, -2147483647}));
 }
 
 // An editor's "$schema" key is accepted and ignored.

@@ -282,6 +282,19 @@ TEST_F(Patterns, LayerContents) {
         << def;
 }
 
+// Two corner marks of an outline, one along x and one along y, have one
+// signature; both are lines of the pattern all the same.
+TEST_F(Patterns, PrimitivesWhoseSignaturesCollideAreBothWritten) {
+    AnalyzeBoard(Design(Component("U1", "P", R"(
+        {"kind": "track", "x1": 100, "y1": 100, "x2": 80, "y2": 100, "layer": "TopOverlay"},
+        {"kind": "track", "x1": 100, "y1": 100, "x2": 100, "y2": 80, "layer": "TopOverlay"})")));
+    const std::string def = PatternDef(0);
+    EXPECT_NE(def.find("        (line (pt 100mil 100mil) (pt 80mil 100mil) (width 10mil) )\r\n"), std::string::npos)
+        << def;
+    EXPECT_NE(def.find("        (line (pt 100mil 100mil) (pt 100mil 80mil) (width 10mil) )\r\n"), std::string::npos)
+        << def;
+}
+
 TEST_F(Patterns, OwnTextsAreNotPartOfThePatternButOthersAre) {
     AnalyzeBoard(Design(Component("U1", "P", R"({"kind": "text", "text": "5\" max\\", "x": 10, "y": 20, "rotation": 90,
                                                "mirrored": true, "height": 40, "width": 5})",

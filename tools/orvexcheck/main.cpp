@@ -1,46 +1,140 @@
 // orvexcheck FILE... [--svg PICTURE [--layers LIST]]: checks output files of
 // the exporter and prints every finding as FILE:LINE:COL: error|warning|note:
 // ..., then a summary line per file; with --svg also draws the one file it
-// checks.
+// checks. "-" as FILE is standard input, as PICTURE standard output.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "Checker.h"
+#include "cli/HelpFormat.h"
 #include "svg/Picture.h"
 
 namespace {
 
-const char* const Usage =
-    "usage: orvexcheck FILE...\n"
-    "       orvexcheck FILE --svg PICTURE.svg [--layers LIST]\n"
-    "\n"
+const char* const Description =
     "Checks files in the Orvex ASCII board format: bytes and line ends, strings and\n"
     "parentheses, the order of the sections, that every style, pattern, component,\n"
     "net, net class and layer is defined once and that every reference names one.\n"
     "Prints each finding as FILE:LINE:COL: error: ..., ... warning: ... (most likely\n"
     "a mistake) or ... note: ... (valid, but perhaps unexpected), then one summary\n"
-    "line per file.\n"
-    "\n"
-    "--svg PICTURE.svg  also draws what the file describes, read from the file alone:\n"
-    "                   one group per layer, a legend with the layers' colours, and a\n"
-    "                   marker wherever a reference names nothing. The picture is\n"
-    "                   drawn also when the file has errors.\n"
-    "--layers LIST      draws only these layers: numbers or names, separated by\n"
-    "                   commas (--layers 1,Top Silk,3)\n"
-    "\n"
-    "exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be\n"
-    "read, the picture cannot be written, or a bad command line\n";
+    "line per file. FILE - reads standard input.";
 
-int BadCommandLine(const char* message) {
-    std::fprintf(stderr, "orvexcheck: %s\n\n%s", message, Usage);
+const char* const Usage =
+    "Usage: orvexcheck FILE...\n"
+    "  or:  orvexcheck FILE --svg PICTURE.svg [--layers LIST]\n";
+
+const char* const ExitStatus =
+    "exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be\n"
+    "read, the picture cannot be written, or a bad command line";
+
+// What the command line asks for; each option is one field here and one
+// add_option in ParseCommandLine.
+struct TOptions {
+    std::vector<std::string> Files;
+    std::string Picture;  // empty: no picture
+    std::string Layers;   // empty: every layer
+};
+
+constexpr const char* StandardStream = "-";
+
+int BadCommandLine(const std::string& message) {
+    std::fprintf(stderr, "orvexcheck: %s (see orvexcheck --help)\n", message.c_str());
     return 2;
 }
 
-// "1,Top Silk,3" as its entries.
+// The parser's message in one line, in the words of the rest of orvexcheck.
+std::string Explain(const CLI::ParseError& error, const CLI::App& app) {
+    const std::string message = error.what();
+    if (const size_t at = message.find(": At Most 1 required"); at != std::string::npos)
+        return message.substr(0, at) + " is given twice";
+    if (const std::vector<std::string> extra = app.remaining(); !extra.empty())
+        return "unknown option " + extra.front();
+    return message;
+}
+
+// -1 when orvexcheck is to run, otherwise its exit status.
+int ParseCommandLine(int argc, char** argv, TOptions& options) {
+    CLI::App app(Description, "orvexcheck");
+    clihelp::Configure(app, Usage, ExitStatus, std::string("orvexcheck ") + ORVEX_VERSION);
+    app.add_option("FILE", options.Files, "the files to check; - reads standard input");
+    // The value is optional to the parser, so that a missing one is named
+    // here rather than taken from the next argument.
+    app.add_option("--svg", options.Picture,
+                   "also draw what the file describes, read from the file\n"
+                   "alone: one group per layer, a legend with the layers'\n"
+                   "colours, and a marker wherever a reference names\n"
+                   "nothing; drawn also when the file has errors.\n"
+                   "PICTURE - writes standard output (the findings then go\n"
+                   "to standard error)")
+        ->option_text("PICTURE")
+        ->expected(0, 1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    app.add_option("--layers", options.Layers,
+                   "draw only these layers: numbers or names, separated by\n"
+                   "commas (--layers 1,Top Silk,3)")
+        ->option_text("LIST")
+        ->expected(0, 1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        return BadCommandLine(Explain(error, app));
+    }
+    if (app.count("--svg") > 0 && options.Picture.empty())
+        return BadCommandLine("--svg needs the name of the picture to write");
+    if (app.count("--layers") > 0 && options.Layers.empty()) return BadCommandLine("--layers needs a list of layers");
+    if (options.Files.empty()) return BadCommandLine("no file to check");
+    if (!options.Picture.empty() && options.Files.size() != 1)
+        return BadCommandLine("--svg draws one file: name exactly one FILE");
+    size_t fromStdin = 0;
+    for (const std::string& file : options.Files) fromStdin += file == StandardStream;
+    if (fromStdin > 1) return BadCommandLine("standard input (-) can be read once");
+    if (!options.Layers.empty() && options.Picture.empty())
+        return BadCommandLine("--layers chooses the layers of the picture: it needs --svg");
+    return -1;
+}
+
+void BinaryMode(std::FILE* stream) {
+#if defined(_WIN32)
+    _setmode(_fileno(stream), _O_BINARY);
+#else
+    (void)stream;
+#endif
+}
+
+bool LoadStdin(std::string& text, std::string& error) {
+    BinaryMode(stdin);
+    char chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) text.append(chunk, n);
+    if (std::ferror(stdin)) return error = "cannot read standard input", false;
+    return true;
+}
+
+// A file as the findings name it.
+std::string DisplayName(const std::string& file) { return file == StandardStream ? "<stdin>" : file; }
+
+bool Load(const std::string& file, std::string& text, std::string& error) {
+    return file == StandardStream ? LoadStdin(text, error) : orvexreader::LoadFile(file, text, error);
+}
+
+// "1,Top Silk,3" as its entries; empty: every layer.
 std::vector<std::string> SplitList(const std::string& list) {
     std::vector<std::string> entries;
+    if (list.empty()) return entries;
     size_t start = 0;
     for (size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
         entries.push_back(list.substr(start, comma - start));
@@ -48,62 +142,63 @@ std::vector<std::string> SplitList(const std::string& list) {
     return entries;
 }
 
-// Draws the file into the picture, replacing it whole.
-bool DrawPicture(const std::string& file, const std::string& picture, const orvexsvg::TOptions& options) {
-    std::string text, error;
-    if (!orvexreader::LoadFile(file, text, error)) return false;  // the check has said why
+// Draws the file's text into the picture, replacing it whole.
+bool DrawPicture(const std::string& file, std::string text, const TOptions& options, std::FILE* out) {
+    const std::string& picture = options.Picture;
     orvexreader::TDiagnostics ignored;  // the check has reported them
     const orvexreader::TDocument document = orvexreader::Parse(std::move(text), ignored);
-    const orvexsvg::TPicture drawing = orvexsvg::Draw(document, file, options);
+    orvexsvg::TOptions drawOptions;
+    drawOptions.Layers = SplitList(options.Layers);
+    const orvexsvg::TPicture drawing = orvexsvg::Draw(document, DisplayName(file), drawOptions);
     if (!drawing.Error.empty()) {
         std::fprintf(stderr, "orvexcheck: --layers: %s\n", drawing.Error.c_str());
         return false;
     }
+    if (picture == StandardStream) {
+        BinaryMode(stdout);
+        if (std::fwrite(drawing.Svg.data(), 1, drawing.Svg.size(), stdout) != drawing.Svg.size() ||
+            std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "orvexcheck: cannot write the picture to standard output\n");
+            return false;
+        }
+        return true;
+    }
+    std::string error;
     if (!orvexsvg::WriteFileAtomically(picture, drawing.Svg, error)) {
         std::fprintf(stderr, "orvexcheck: cannot write the picture %s: %s\n", picture.c_str(), error.c_str());
         return false;
     }
-    std::printf("%s: picture of %s\n", picture.c_str(), file.c_str());
+    std::fprintf(out, "%s: picture of %s\n", picture.c_str(), DisplayName(file).c_str());
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
-    std::vector<std::string> files;
-    const char* picture = nullptr;
-    const char* layers = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--svg") == 0) {
-            if (picture) return BadCommandLine("--svg is given twice");
-            if (i + 1 == argc) return BadCommandLine("--svg needs the name of the picture to write");
-            picture = argv[++i];
-        } else if (std::strcmp(argv[i], "--layers") == 0) {
-            if (layers) return BadCommandLine("--layers is given twice");
-            if (i + 1 == argc) return BadCommandLine("--layers needs a list of layers");
-            layers = argv[++i];
-        } else {
-            files.emplace_back(argv[i]);
-        }
-    }
-    if (files.empty()) return BadCommandLine("no file to check");
-    if (picture && files.size() != 1) return BadCommandLine("--svg draws one file: name exactly one FILE");
-    if (layers && !picture) return BadCommandLine("--layers chooses the layers of the picture: it needs --svg");
-    orvexsvg::TOptions options;
-    if (layers) options.Layers = SplitList(layers);
+    TOptions options;
+    if (const int status = ParseCommandLine(argc, argv, options); status >= 0) return status;
+    // A picture on standard output leaves it to the picture alone.
+    std::FILE* out = options.Picture == StandardStream ? stderr : stdout;
     int status = 0;
-    for (const std::string& file : files) {
-        const orvexcheck::TResult result = orvexcheck::CheckFile(file);
-        std::fputs(orvexcheck::Report(file, result).c_str(), stdout);
+    std::string drawn;
+    for (const std::string& file : options.Files) {
+        std::string text, error;
+        orvexcheck::TResult result;
+        if (Load(file, text, error)) {
+            if (!options.Picture.empty()) drawn = text;
+            result = orvexcheck::CheckText(std::move(text));
+        } else {
+            result.Readable = false;
+            result.ReadError = error;
+        }
+        std::fputs(orvexcheck::Report(DisplayName(file), result).c_str(), out);
         if (!result.Readable)
             status = 2;
         else if (result.Errors != 0 && status == 0)
             status = 1;
     }
-    if (picture && status != 2 && !DrawPicture(files.front(), picture, options)) status = 2;
+    if (!options.Picture.empty() && status != 2 &&
+        !DrawPicture(options.Files.front(), std::move(drawn), options, out))
+        status = 2;
     return status;
 }

@@ -4,33 +4,17 @@
 #include <charconv>
 #include <cmath>
 
+#include "reader/Placement.h"
+
 namespace orvexsvg {
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-// cos and sin of an angle in degrees, exact at the quarter turns, so that a
-// pattern turned by 90 degrees lands on the very numbers of the file.
-void CosSin(double degrees, double& c, double& s) {
-    double d = std::fmod(degrees, 360.0);
-    if (d < 0) d += 360.0;
-    if (d == 0) {
-        c = 1, s = 0;
-    } else if (d == 90) {
-        c = 0, s = 1;
-    } else if (d == 180) {
-        c = -1, s = 0;
-    } else if (d == 270) {
-        c = 0, s = -1;
-    } else {
-        c = std::cos(d * Pi / 180), s = std::sin(d * Pi / 180);
-    }
-}
-
 TPoint OnCircle(TPoint centre, double radius, double degrees) {
     double c, s;
-    CosSin(degrees, c, s);
+    orvexreader::CosSin(degrees, c, s);
     return {centre.X + radius * c, centre.Y + radius * s};
 }
 
@@ -40,7 +24,7 @@ TTransform TTransform::Move(TPoint to) { return {1, 0, 0, 1, to.X, to.Y}; }
 
 TTransform TTransform::Turn(double degrees) {
     double c, s;
-    CosSin(degrees, c, s);
+    orvexreader::CosSin(degrees, c, s);
     return {c, -s, s, c, 0, 0};
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "reader/Placement.h"
 #include "svg/Layers.h"
 
 namespace orvexsvg {
@@ -295,23 +296,7 @@ private:
 
     // --- drawing ----------------------------------------------------------
 
-    // The layer that a pattern's layer lands on when the pattern is flipped.
-    static int64_t Side(int64_t layer, bool flipped) {
-        if (!flipped) return layer;
-        switch (layer) {
-        case 1: return 2;
-        case 2: return 1;
-        case 4: return 5;
-        case 5: return 4;
-        case 6: return 7;
-        case 7: return 6;
-        case 8: return 9;
-        case 9: return 8;
-        case 10: return 11;
-        case 11: return 10;
-        default: return layer;
-        }
-    }
+    static int64_t Side(int64_t layer, bool flipped) { return orvexreader::PlacedLayer(layer, flipped); }
 
     void DrawShape(int64_t layer, const TShape& shape, const TTransform& map, std::string_view kind) {
         const double w = shape.Width, h = shape.Height;
@@ -544,8 +529,8 @@ private:
         }
         ++Canvas->Counts.PlacedPatterns;
         const bool flipped = Flag(record, "isFlipped");
-        const double turn = Angle(record, "rotation");
-        const TTransform place = TTransform::Move(*at) * (flipped ? FlippedTurn(turn) : TTransform::Turn(turn));
+        const orvexreader::TPlacementMap m = orvexreader::MapOf({at->X, at->Y, Angle(record, "rotation"), flipped});
+        const TTransform place{m.A, m.B, m.C, m.D, m.E, m.F};
         DrawPatternDefinition(*definition->second, place, flipped, false);
 
         // The instance's attributes: their points are relative to the
