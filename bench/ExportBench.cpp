@@ -168,6 +168,19 @@ void BM_ExportReferenceBoard(benchmark::State& state) {
 void BM_ExportDuplicateDesignators(benchmark::State& state) {
     Export(state, Board(static_cast<int>(state.range(0)), true));
 }
+// Every component of one footprint name but each a little different, so that
+// each is a pattern variant of its own (P_1, P_2, ...).
+void BM_ExportPatternVariants(benchmark::State& state) {
+    std::ostringstream json;
+    json << R"({ "components": [)";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        json << (i ? "," : "") << R"({ "designator": "U)" << i << R"(", "pattern": "P", "x": )" << 1000 + (i % 100) * 100
+             << R"(, "y": )" << 1000 + (i / 100) * 100
+             << R"(, "primitives": [{ "kind": "pad", "name": "1", "size": 60, "hole": 5 }, { "kind": "track", "x2": )"
+             << 10 + i << R"(, "layer": "TopOverlay" }] })";
+    json << "] }";
+    Export(state, json.str());
+}
 // Nets, classes and rules: N times the netlist's reference board, with the
 // time of the netlist section.
 void BM_ExportNetlist(benchmark::State& state) {
@@ -185,6 +198,7 @@ void BM_ExportNetlist(benchmark::State& state) {
 BENCHMARK(BM_Export)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExportReferenceBoard)->RangeMultiplier(2)->Range(1, 64)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExportDuplicateDesignators)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ExportPatternVariants)->RangeMultiplier(4)->Range(64, 4096)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExportNetlist)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -25,8 +25,11 @@ enum class TNegativeCoords { LeaveAsIs, Skip, Shift };
 
 // Opens the bytes as a board description in the host's PCB editor module,
 // loaded into this process, and, when it loads, exports the board through the
-// plug-in's entry point into a scratch directory. Afterwards no temporary
-// file may be left, and a written target must start with its magic line.
+// plug-in's entry point into a scratch directory, the harness standing in for
+// the host program with every function an export uses. A board the editor
+// accepts must come out as a placed file and report, with no temporary file
+// left, the magic line naming the target and no error from the output
+// checker.
 void ExportDescription(const uint8_t* data, size_t size, TNegativeCoords answer);
 
 }  // namespace fuzzharness

@@ -47,6 +47,10 @@ std::string Escape(std::string_view s, bool quoted) {
             std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(static_cast<uint8_t>(s[i + 1])));
             out += hex;
             i += 2;
+        } else if (n == 3 && s.substr(i, 2) == "\xE2\x80" && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
+            // The line and paragraph separators break a message's line.
+            out += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 3;
         } else if (n > 1) {
             out.append(s.substr(i, n));
             i += n;

@@ -711,6 +711,8 @@ public:
     bool SecondFlag() const { return Rec.Flag2 != 0; }
     TLayerId PreviousLayer() const { return LayerIdFromHost(Rec.PreviousLayer); }
     TLayerId NextLayer() const { return LayerIdFromHost(Rec.NextLayer); }
+    // The next layer in the host's own value, also beyond the 82 ids.
+    pcbapi::THostLayer NextHostLayer() const { return Rec.NextLayer; }
     uint8_t FurtherByte() const { return Rec.FurtherByte; }
     std::string DielectricMaterial() const { return Dielectric.Material.Str(); }
     uint8_t DielectricType() const { return Dielectric.Type; }
@@ -805,6 +807,16 @@ public:
     TLayerObject* LayerObject(TLayerId id) const;
     const std::vector<std::unique_ptr<TPcblayerPair>>& LayerPairs() const { return LayerPairs_; }
 
+    // The layer stack from the top down, walked in the host's own layer
+    // values, so that a layer beyond the 82 ids (a 31st mid layer, a 17th
+    // plane) does not fold onto the last id: each layer comes once. Layers
+    // with an id come as their layer objects; the others, which the target
+    // has no number for, go to `beyond` with the id their objects fold onto.
+    struct TLayerBeyond {
+        std::string Name;
+        TLayerId FoldedOnto;
+    };
+    std::vector<const TLayerObject*> LayerStack(std::vector<TLayerBeyond>* beyond = nullptr) const;
     // The layer stack, top to bottom.
     TLayerObject* FirstLayerInStack() const;
     TLayerObject* NextLayerInStack(const TLayerObject* layer) const;

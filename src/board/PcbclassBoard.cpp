@@ -1,4 +1,7 @@
 #include "board/Pcbclass.h"
+
+#include <set>
+
 #include "shell/ModuleState.h"
 
 namespace pcb {
@@ -113,6 +116,27 @@ TLayerObject* TPcbBoard::FirstLayerInStack() const {
     for (int id = 1; id <= MaxLayerId; ++id)
         if (LayerObjects_[id]->PreviousLayer() == NoLayer) return LayerObjects_[id].get();
     return nullptr;
+}
+
+std::vector<const TLayerObject*> TPcbBoard::LayerStack(std::vector<TLayerBeyond>* beyond) const {
+    std::vector<const TLayerObject*> stack;
+    const TLayerObject* first = FirstLayerInStack();
+    pcbapi::THostLayer layer = first ? HostLayerFromId(first->LayerId()) : 0;
+    // A layer met again would start a circle: the walk ends there.
+    std::set<pcbapi::THostLayer> visited;
+    while (layer != 0 && visited.insert(layer).second) {
+        if (layer >= 1 && layer <= MaxLayerId) {
+            const TLayerObject* object = LayerObject(static_cast<TLayerId>(layer));
+            stack.push_back(object);
+            layer = object->NextHostLayer();
+            continue;
+        }
+        pcbapi::TLayerRecord record;
+        if (PcbApi_QueryLayer(1, Handle_, layer, &record) != 0) break;
+        if (beyond) beyond->push_back({record.Name.Str(), LayerIdFromHost(layer)});
+        layer = record.NextLayer;
+    }
+    return stack;
 }
 
 TLayerObject* TPcbBoard::NextLayerInStack(const TLayerObject* layer) const {

@@ -52,13 +52,23 @@ std::string TParameterBuffer::Text() const {
     return std::string(Buffer, length);
 }
 
-bool TParameterBuffer::Set(std::string_view name, std::string_view value) {
-    TParameterString parameters(Text());
+namespace {
+std::string TextAfterSet(const std::string& text, std::string_view name, std::string_view value) {
+    TParameterString parameters(text);
     parameters.Set(name, value);
-    const std::string text = parameters.Text();
+    return parameters.Text();
+}
+}  // namespace
+
+bool TParameterBuffer::Set(std::string_view name, std::string_view value) {
+    const std::string text = TextAfterSet(Text(), name, value);
     if (text.size() >= static_cast<size_t>(Size)) return false;
     std::memcpy(Buffer, text.c_str(), text.size() + 1);
     return true;
+}
+
+bool TParameterBuffer::CanSet(std::string_view name, std::string_view value) const {
+    return TextAfterSet(Text(), name, value).size() < static_cast<size_t>(Size);
 }
 
 }  // namespace common

@@ -44,6 +44,8 @@ public:
     // its old content and the result is false: a string cut to fit would
     // hand the caller pairs it never had, or lose the one it asked for.
     bool Set(std::string_view name, std::string_view value);
+    // Whether Set(name, value) would fit, leaving the buffer as it is.
+    bool CanSet(std::string_view name, std::string_view value) const;
 
 private:
     char* Buffer;

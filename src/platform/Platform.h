@@ -34,6 +34,11 @@ bool ForceDirectories(const std::string& path);
 // is unchanged and `source` is left where it was.
 bool ReplaceFileWith(const std::string& source, const std::string& target);
 
+// A copy of `file` beside it under a new temporary name, on disk, so that
+// ReplaceFileWith can put the old content back; empty on failure (nothing
+// left behind).
+std::string KeepCopy(const std::string& file);
+
 // True when ReplaceFileWith could put a new file in place of `target`,
 // found without touching it: it is a plain file or does not exist, nothing
 // keeps it from being replaced, and a new file can be made beside it.

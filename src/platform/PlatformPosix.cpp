@@ -120,6 +120,11 @@ static void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
+std::string KeepCopy(const std::string& file) {
+    if (FileOperationFails()) return {};
+    return CopyBeside(file, file);
+}
+
 bool ReplaceFileWith(const std::string& source, const std::string& target) {
     if (FileOperationFails()) return false;
     if (::rename(source.c_str(), target.c_str()) != 0) {

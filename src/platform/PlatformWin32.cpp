@@ -105,6 +105,11 @@ static std::string CopyBeside(const std::string& source, const std::string& targ
     return copy;
 }
 
+std::string KeepCopy(const std::string& file) {
+    if (FileOperationFails()) return {};
+    return CopyBeside(file, file);
+}
+
 bool ReplaceFileWith(const std::string& source, const std::string& target) {
     if (FileOperationFails()) return false;
     if (::MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;

@@ -54,7 +54,8 @@ void BeginLog(const std::string& targetFileName) {
 
 void LogLine(const std::string& line) {
     TLogState& log = Log();
-    log.File.WriteLine(common::ShortStr(line));
+    // A name in a message may hold control characters: shown, never written raw.
+    log.File.WriteLine(common::ShortStr(common::PrintableText(line)));
     log.File.Flush();
 }
 
@@ -66,6 +67,11 @@ void LogError(const std::string& message) {
 void LogWarning(const std::string& message) {
     LogLine("      Warning: " + message);
     Log().WarningLogged = true;
+}
+
+void LogControlCharacters(const std::string& object) {
+    LogWarning(object + " has control characters in its name or text; each is written as " +
+               std::string(1, common::ControlReplacement));
 }
 
 bool CloseLog() {

@@ -18,6 +18,11 @@ void BeginLog(const std::string& targetFileName);
 void LogLine(const std::string& line);
 void LogError(const std::string& message);
 void LogWarning(const std::string& message);
+
+// The warning that an object's names or texts hold control characters, which
+// the file cannot hold: each is written as common::ControlReplacement. The
+// object is named as a message shows it ("Net G[0x0D][0x0A]ND").
+void LogControlCharacters(const std::string& object);
 void EndLog();
 
 // EndLog's steps. CloseLog writes the last lines and closes the log: true when

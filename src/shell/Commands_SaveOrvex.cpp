@@ -37,13 +37,18 @@ void ExportCommand(const TExportCommand& command, common::TParameterBuffer& para
     if (!view) return;
     if (!common::SameText(DocumentKind(view->GetOwnerDocument()), command.DocumentKind)) return;
 
-    std::string fileName = common::ShortStr(common::TParameterString(parameters.Text()).Get("FileName"));
+    // The name goes to the export uncut: a name cut to 255 characters could
+    // be another file, so the export refuses a longer one.
+    std::string fileName = common::TParameterString(parameters.Text()).Get("FileName");
     const bool named = !fileName.empty() && common::UpperCase(FileExtension(fileName)) == command.Extension;
     if (!named && !AskTargetFileName(command, fileName)) return;
 
+    // The export of a recognised format answers true, so "Result" becomes
+    // "True": when that cannot be handed back, the target is left alone.
+    constexpr const char* TooSmall = "the parameter string with \"Result\" does not fit into the caller's buffer";
+    if (!parameters.CanSet("Result", "True")) throw EParameterBufferTooSmall(TooSmall);
     const bool result = ExportFileFromPcb(fileName, FormatDescription);
-    if (!parameters.Set("Result", result ? "True" : "False"))
-        throw EParameterBufferTooSmall("the parameter string with \"Result\" does not fit into the caller's buffer");
+    if (!parameters.Set("Result", result ? "True" : "False")) throw EParameterBufferTooSmall(TooSmall);
 }
 
 }  // namespace
@@ -63,9 +68,17 @@ bool AskTargetFileName(const TExportCommand& command, std::string& fileName) {
     pcb::PcbApi_SendCommand("Client:RunCommonDialog", buffer.data(), DialogBufferSize, 0);
     buffer.back() = '\0';
 
-    const common::TParameterString answer(buffer.data());
-    if (common::ShortStr(answer.Get("Result")) != "True") return false;
-    fileName = common::ShortStr(answer.Get("Path"));
+    // An answer that fills the whole buffer may have been cut by the dialog:
+    // its path could name another file, so it is refused like a long name.
+    const std::string answerText = buffer.data();
+    const common::TParameterString answer(answerText);
+    if (answer.Get("Result") != "True") return false;
+    fileName = answer.Get("Path");
+    if (answerText.size() + 1 >= buffer.size()) {
+        ShowErrorBox("Unable to Export - the file dialog's answer fills its whole buffer of " +
+                     std::to_string(DialogBufferSize) + " characters and may be cut");
+        return false;
+    }
     return true;
 }
 

@@ -57,22 +57,6 @@ bool TargetDirectoryReady(const std::string& directory) {
     return true;
 }
 
-// The name as a message can show it: control characters as [0xNN].
-std::string PrintableName(const std::string& name) {
-    std::string text;
-    for (const char c : name) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x20 || code == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "[0x%02X]", code);
-            text += hex;
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
 // The target name goes into the file's first line exactly as received, and
 // the file is written under exactly that name. A name for which either cannot
 // be done is refused before anything is written, rather than shortened or
@@ -84,15 +68,15 @@ std::string PrintableName(const std::string& name) {
 std::string TargetNameFault(const std::string& name) {
     if (name.size() > common::MaxShortString)
         return "Unable to Export - the file name has " + std::to_string(name.size()) +
-               " characters, at most 255 can be written: " + PrintableName(name);
+               " characters, at most 255 can be written: " + common::PrintableText(name);
     for (const char c : name) {
         const auto code = static_cast<unsigned char>(c);
         if (c == '"' || code < 0x20 || code == 0x7F)
             return "Unable to Export - a file name cannot hold a double quote or a control character: " +
-                   PrintableName(name);
+                   common::PrintableText(name);
     }
     if (!name.empty() && name.back() == '\\')
-        return "Unable to Export - a file name cannot end in a backslash: " + PrintableName(name);
+        return "Unable to Export - a file name cannot end in a backslash: " + common::PrintableText(name);
     return {};
 }
 

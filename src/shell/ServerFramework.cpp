@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/Strings.h"
+#include "shell/FileHelpers.h"
 #include "shell/ModuleState.h"
 
 namespace shell {
@@ -48,6 +50,12 @@ void RefreshStatusDisplay() {
     for (int32_t panel = 1; panel <= 3; ++panel) client->SetStatusBarText(panel, "");
 }
 
+std::string TCommandLauncher::CommandNames() const {
+    std::string names;
+    for (const TCommand& command : Table.Commands()) names += (names.empty() ? "" : ", ") + command.Name;
+    return names;
+}
+
 int32_t TCommandLauncher::GetCommandCount() { return static_cast<int32_t>(Table.Commands().size()); }
 
 int32_t TCommandLauncher::GetCommandName(int32_t index, char* buffer, int32_t size) {
@@ -58,9 +66,18 @@ int32_t TCommandLauncher::GetCommandName(int32_t index, char* buffer, int32_t si
 // The status display is refreshed also after a command that failed: what the
 // command changed before it failed shows either way.
 int32_t TCommandLauncher::LaunchCommand(const char* name, char* parameters, int32_t size, host::IHostView* context) {
-    if (!name) return host::StatusOk;
-    const TCommand* command = Table.Find(name);
-    if (!command) return host::StatusOk;
+    // A name the module does not know is a caller's mistake (a misspelt
+    // command in a script): it fails and says so rather than doing nothing.
+    const TCommand* command = name ? Table.Find(name) : nullptr;
+    if (!command) {
+        try {
+            ShowErrorBox("Unknown command " + common::PrintableText(name ? name : "") +
+                         " - this server's commands are " + CommandNames());
+        } catch (...) {
+            // The status code says it all the same.
+        }
+        return host::StatusInvalidArgument;
+    }
     int32_t status = host::StatusOk;
     try {
         common::TParameterBuffer buffer(parameters, size);

@@ -35,6 +35,9 @@ public:
                                       host::IHostView* context) override;
 
 private:
+    // The table's command names, for a message.
+    std::string CommandNames() const;
+
     TCommandTable Table;
 };
 

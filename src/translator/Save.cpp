@@ -78,22 +78,55 @@ private:
     bool Done = false;
 };
 
+// Puts the new report in place of the old one, keeping a copy of the old
+// one beside it; `oldReport` receives the copy's name (empty when there was
+// no old report). False, with everything as it was, when either fails.
+bool PlaceReportKeepingOld(std::string& oldReport) {
+    const std::string& reportName = report::ReportFileName();
+    oldReport.clear();
+    if (platform::FileExists(reportName)) {
+        oldReport = platform::KeepCopy(reportName);
+        if (oldReport.empty()) return false;
+    }
+    if (report::PlaceLog()) return true;
+    if (!oldReport.empty()) platform::DeleteFile(oldReport);
+    return false;
+}
+
+// Puts back the report that PlaceReportKeepingOld replaced: the old one, or
+// none when there was none.
+void RestoreOldReport(const std::string& oldReport) {
+    const std::string& reportName = report::ReportFileName();
+    if (oldReport.empty())
+        platform::DeleteFile(reportName);
+    else
+        platform::ReplaceFileWith(oldReport, reportName);
+}
+
 // The old target and report give way only to a complete new pair: both are
 // written, synced and closed first, then the report is moved into place and
-// last the target, each in one atomic step. True when the target now holds
-// the new output or another user's lock kept it; `reportPlaced` tells whether
-// the report got as far.
+// last the target, each in one atomic step. When the target cannot be put in
+// place, the old report is put back from the copy kept of it, so that a
+// failed export leaves the old pair. True when the target now holds the new
+// output or another user's lock kept it; `reportPlaced` tells whether the
+// new report stays.
 bool PlaceFiles(common::TTextFile& outFile, TTemporaryFiles& temporary, const std::string& target,
                 bool sectionsWritten, bool& reportPlaced) {
     bool complete = outFile.Close() && sectionsWritten;
     complete = report::CloseLog() && complete;
     complete = !common::IOResult() && complete;
-    reportPlaced = complete && report::PlaceLog();
-    if (!reportPlaced) return false;
+    std::string oldReport;
+    if (!complete || !PlaceReportKeepingOld(oldReport)) return false;
     // MoveTempToTarget removes the temporary output whatever happens.
     temporary.HandOver();
     shell::MoveTempToTarget(temporary.OutFileName(), target);
-    return !common::IOResult();
+    if (common::IOResult()) {
+        RestoreOldReport(oldReport);
+        return false;
+    }
+    if (!oldReport.empty()) platform::DeleteFile(oldReport);
+    reportPlaced = true;
+    return true;
 }
 
 }  // namespace

@@ -306,6 +306,12 @@ public:
     TNameList PatternNames;
     std::vector<TComponentPatternEntry> ComponentPatterns;
     std::unordered_map<pcbapi::THandle, size_t> ComponentPatternIndex;
+    // The variants of each footprint name, so that naming one costs the same
+    // however many there are: by base name and signature under the first
+    // name, the patterns filed in variant order; by base name, the lowest
+    // variant number that may still be free.
+    std::unordered_map<std::string, std::vector<size_t>> PatternVariants;
+    std::unordered_map<std::string, int> NextPatternVariant;
     // Work list of the writers; empty between uses.
     TNameList ScratchNames;
     // Components moved from the bottom to the top layer for the library

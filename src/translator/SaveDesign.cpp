@@ -167,11 +167,11 @@ bool TOrvexExporter::WriteLayerDefs() {
     };
     for (const uint8_t layer : {pcb::Mechanical1, pcb::TopOverlay, pcb::TopPaste, pcb::TopSolder}) nonSignal(layer);
 
-    // The stack from the top down; a stack can hold each layer once, which
-    // bounds the walk even if the host's links should run in a circle.
-    int steps = 0;
-    for (const pcb::TLayerObject* layer = Board->FirstLayerInStack(); layer && steps < pcb::LayerIdCount;
-         layer = Board->NextLayerInStack(layer), ++steps) {
+    // The stack from the top down, each layer once. A layer the target has
+    // no number for gets no definition; its objects go where the layer
+    // numbering folds them, onto the last mid layer or plane.
+    std::vector<pcb::TPcbBoard::TLayerBeyond> beyond;
+    for (const pcb::TLayerObject* layer : Board->LayerStack(&beyond)) {
         const uint8_t id = layer->LayerId();
         const int32_t number = LayerPosition(LayerList, id);
         if (pcb::IsSignalLayer(id))
@@ -182,6 +182,11 @@ bool TOrvexExporter::WriteLayerDefs() {
             nonSignal(id);
     }
 
+    for (const auto& layer : beyond) {
+        const std::string folded = TargetLayerName(layer.FoldedOnto);
+        report::LogWarning("Layer " + layer.Name + " has no layer number in the Orvex file: it is left out and its " +
+                           (folded.empty() ? "objects are left out" : "objects are written on " + folded));
+    }
     for (const uint8_t layer : {pcb::BottomSolder, pcb::BottomPaste, pcb::BottomOverlay,
                                 static_cast<uint8_t>(pcb::Mechanical1 + 1), pcb::KeepOutLayer})
         nonSignal(layer);

@@ -9,6 +9,7 @@
 // the library section lists them in that order.
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "board/PCBProcs.h"
 #include "board/PcbApiBinding.h"
@@ -167,16 +168,25 @@ TFootprintExtents TOrvexExporter::FootprintExtents(size_t index) const {
 
 namespace {
 
+// The definitions named so far, and per upper-case base name the counter to
+// try next: the counters below it are taken, so that the thousandth footprint
+// of one name costs no more than the second.
+struct TDefinedNames {
+    TNameList Names;
+    std::unordered_map<std::string, size_t> NextCounter;
+};
+
 // The definition name of a footprint: its base name with the first counter
 // that no earlier footprint's definition has. Names that differ only in case,
 // or that shortening made equal, would otherwise define one name twice.
 std::string DefinitionName(const std::vector<TLibraryPattern>& patterns, size_t index, const std::string& base,
-                           TNameList& defined, const char* what) {
+                           TDefinedNames& definedNames, const char* what) {
+    TNameList& defined = definedNames.Names;
     std::string name = base + "_1";
     const int32_t earlier = defined.IndexOf(name);
     if (earlier >= 0) {
-        size_t counter = 2;
-        std::string unique = base + "_2";
+        size_t& counter = definedNames.NextCounter.try_emplace(common::UpperCase(base), 2).first->second;
+        std::string unique = base + "_" + std::to_string(counter);
         while (defined.Contains(unique)) unique = base + "_" + std::to_string(++counter);
         report::LogWarning("Footprints " + patterns[static_cast<size_t>(defined.Value(static_cast<size_t>(earlier)))].Name +
                            " and " + patterns[index].Name + " would both define the " + what + " " + name + "; " +
@@ -190,9 +200,10 @@ std::string DefinitionName(const std::vector<TLibraryPattern>& patterns, size_t 
 }  // namespace
 
 void TOrvexExporter::AssignLibraryNames() {
-    TNameList patternDefs, compDefs;
+    TDefinedNames patternDefs, compDefs;
     for (size_t index = 0; index < LibraryPatterns.size(); ++index) {
         TLibraryPattern& pattern = LibraryPatterns[index];
+        if (common::HasControlCharacters(pattern.Name)) report::LogControlCharacters("Footprint " + pattern.Name);
         pattern.PatternBaseName = common::UpperCase(common::ShortPatternName(pattern.Name, DefinedNameLimit));
         pattern.CompDefBaseName = common::UpperCase(common::ShortName(pattern.Name, DefinedNameLimit));
         pattern.PatternDefName =

@@ -98,6 +98,18 @@ TCoord ClearanceGap(THandle rule) {
     return gap;
 }
 
+// Whether a component's designator, comment, footprint name or pad names
+// hold control characters.
+bool HoldsControlCharacters(const std::string& designator, const std::string& comment,
+                            const TOrvexPatternDef& pattern) {
+    if (common::HasControlCharacters(designator) || common::HasControlCharacters(comment) ||
+        common::HasControlCharacters(pattern.BaseName))
+        return true;
+    for (const TOrvexPad* pad : pattern.Pads())
+        if (common::HasControlCharacters(pad->Name)) return true;
+    return false;
+}
+
 // A net that is a member of a class under a name the output never defines.
 bool IsNoNetName(const std::string& name) {
     return common::SameText(name, "(Multiple Nets)") || common::SameText(name, "(No Net)");
@@ -141,6 +153,7 @@ void TOrvexExporter::NameNetsAndClasses() {
         if (output != shortName)
             report::LogWarning("Net " + name + " has the short name " + shortName + " of net " + holder +
                                " and is written as " + output);
+        if (common::HasControlCharacters(name)) report::LogControlCharacters("Net " + name);
         NetOutputNames.emplace(net, output);
         NetOutputNamesByName.emplace(name, output);
     }
@@ -160,6 +173,7 @@ void TOrvexExporter::NameNetsAndClasses() {
         if (output != shortName)
             report::LogWarning("NetClass " + name + " has the short name " + shortName + " of NetClass " + holder +
                                " and is written as " + output);
+        if (common::HasControlCharacters(name)) report::LogControlCharacters("NetClass " + name);
         ClassOutputNames.emplace(handle, output);
         ClassOutputNamesByName.emplace(name, output);
     }
@@ -356,14 +370,20 @@ bool TOrvexExporter::WriteCompInsts() {
         if (!NegativeCoordsFilter(handle)) return;
         pcb::TPcbComponent component(handle);
         component.ReadFromHost();
-        const std::string designator = common::UpperCase(pcb::TextOf(component.NameText()));
+        const std::string hostDesignator = pcb::TextOf(component.NameText());
+        // Control characters are replaced before the names are made unique,
+        // so that they are unique as written.
+        const std::string designator = common::UpperCase(common::VisibleText(hostDesignator));
         const int32_t entry = ComponentPatternOf(handle);
         if (entry < 0) {
             report::LogError("Did not find a component Definition for " + designator);
             return;
         }
-        instances.push_back({handle, designator, pcb::TextOf(component.CommentText()),
-                             &ComponentPatterns[static_cast<size_t>(entry)], {}});
+        const TComponentPatternEntry& placed = ComponentPatterns[static_cast<size_t>(entry)];
+        const std::string comment = pcb::TextOf(component.CommentText());
+        if (HoldsControlCharacters(hostDesignator, comment, *Patterns[placed.PatternIndex].Pattern))
+            report::LogControlCharacters("Component " + hostDesignator);
+        instances.push_back({handle, designator, comment, &placed, {}});
     });
 
     // The designators name their instances; a component without one takes

@@ -1,6 +1,7 @@
 // The footprint patterns of a PCB design: the analysis of the components into
 // shared pattern trees, and the pattern definitions of the library section.
 #include <map>
+#include <unordered_map>
 
 #include "board/PcbApiBinding.h"
 #include "common/Strings.h"
@@ -20,9 +21,13 @@ constexpr size_t DefinedNameLimit = 30;
 
 // The name made unique against the names already defined (without regard to
 // case) by a suffix _1, _2, ... that replaces its end where the name would
-// grow past the limit.
-std::string UniqueDefinedName(const std::string& name, const TNameList& defined) {
-    for (size_t n = 1;; ++n) {
+// grow past the limit. `next` holds, per upper-case name, the number to try
+// first: the numbers below it are taken, so many equal names cost no more
+// each than a few.
+std::string UniqueDefinedName(const std::string& name, const TNameList& defined,
+                              std::unordered_map<std::string, size_t>& next) {
+    size_t& n = next.try_emplace(common::UpperCase(name), 1).first->second;
+    for (;; ++n) {
         const std::string suffix = "_" + std::to_string(n);
         const size_t keep = DefinedNameLimit > suffix.size() ? DefinedNameLimit - suffix.size() : 0;
         std::string candidate = name.substr(0, keep) + suffix;
@@ -35,11 +40,12 @@ std::string UniqueDefinedName(const std::string& name, const TNameList& defined)
 template <class Shorten, class Field>
 void AssignDefinedNames(std::vector<TPatternEntry>& patterns, const char* what, Shorten shorten, Field field) {
     TNameList defined;
+    std::unordered_map<std::string, size_t> next;
     for (TPatternEntry& entry : patterns) {
         std::string name = shorten(entry.Name);
         const int32_t earlier = defined.IndexOf(name);
         if (earlier >= 0) {
-            const std::string unique = UniqueDefinedName(name, defined);
+            const std::string unique = UniqueDefinedName(name, defined, next);
             report::LogWarning(std::string(what) + " " + entry.Name + " and " +
                                patterns[static_cast<size_t>(defined.Value(static_cast<size_t>(earlier)))].Name +
                                " would both be written as " + name + "; " + entry.Name + " is written as " + unique);
@@ -48,6 +54,15 @@ void AssignDefinedNames(std::vector<TPatternEntry>& patterns, const char* what, 
         defined.Add(name, static_cast<int32_t>(&entry - patterns.data()));
         entry.*field = name;
     }
+}
+
+// Puts a component back where BuildPattern found it.
+void RestorePlacement(TPcbComponent& component, TLayerId layer, const TPlacement& placement) {
+    component.SetLayer(layer);
+    component.SetX(placement.X);
+    component.SetY(placement.Y);
+    component.SetRotation(placement.Rotation);
+    component.ReadWrite(2);
 }
 
 }  // namespace
@@ -104,37 +119,34 @@ void TOrvexExporter::BuildPattern(THandle handle) {
     pattern->Load();
     pattern->ComputeSignature();
 
-    for (int d = 1;;) {
-        const int32_t filed = ScratchNames.IndexOf(pattern->UniqueName);
-        if (filed < 0) {
-            ScratchNames.Add(pattern->UniqueName, pattern->Signature);
-            PatternNames.Add(pattern->UniqueName, static_cast<int32_t>(Patterns.size()));
-            ComponentPatternIndex.emplace(handle, ComponentPatterns.size());
-            ComponentPatterns.push_back({pattern->UniqueName, handle, Patterns.size()});
-            std::string name = pattern->UniqueName;
-            Patterns.push_back({std::move(name), std::move(pattern), {}, {}});
-            break;
-        }
-        // Signatures are sums, so unequal footprints may share one: only
-        // equal contents merge.
-        const auto index = static_cast<size_t>(PatternIndexOf(pattern->UniqueName));
+    // A footprint equal to a variant already filed under its base name
+    // shares that pattern (signatures are sums, so unequal footprints may
+    // share one: only equal contents merge); otherwise it becomes the variant
+    // with the lowest free number, BASE_1, BASE_2, ...
+    std::string variantKey = pattern->BaseName;
+    variantKey += '\0';
+    variantKey += std::to_string(pattern->Signature);
+    std::vector<size_t>& sameSignature = PatternVariants[variantKey];
+    for (const size_t index : sameSignature) {
         const TPatternEntry& entry = Patterns[index];
-        if (ScratchNames.Value(static_cast<size_t>(filed)) == pattern->Signature &&
-            entry.Pattern->SameContents(*pattern)) {
-            ComponentPatternIndex.emplace(handle, ComponentPatterns.size());
-            ComponentPatterns.push_back({entry.Name, handle, index});
-            break;
-        }
-        ++d;
-        pattern->UniqueName = pattern->BaseName + "_" + std::to_string(d);
-        pattern->ComputeSignature();
+        if (!entry.Pattern->SameContents(*pattern)) continue;
+        ComponentPatternIndex.emplace(handle, ComponentPatterns.size());
+        ComponentPatterns.push_back({entry.Name, handle, index});
+        RestorePlacement(component, layer, placement);
+        return;
     }
-
-    component.SetLayer(layer);
-    component.SetX(placement.X);
-    component.SetY(placement.Y);
-    component.SetRotation(placement.Rotation);
-    component.ReadWrite(2);
+    int& variant = NextPatternVariant.try_emplace(pattern->BaseName, 1).first->second;
+    while (ScratchNames.Contains(pattern->BaseName + "_" + std::to_string(variant))) ++variant;
+    pattern->UniqueName = pattern->BaseName + "_" + std::to_string(variant);
+    pattern->ComputeSignature();
+    sameSignature.push_back(Patterns.size());
+    ScratchNames.Add(pattern->UniqueName, pattern->Signature);
+    PatternNames.Add(pattern->UniqueName, static_cast<int32_t>(Patterns.size()));
+    ComponentPatternIndex.emplace(handle, ComponentPatterns.size());
+    ComponentPatterns.push_back({pattern->UniqueName, handle, Patterns.size()});
+    std::string name = pattern->UniqueName;
+    Patterns.push_back({std::move(name), std::move(pattern), {}, {}});
+    RestorePlacement(component, layer, placement);
 }
 
 std::string TOrvexExporter::FallbackFootprintName() const {

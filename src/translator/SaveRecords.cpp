@@ -18,6 +18,7 @@
 #include "board/PcbApiBinding.h"
 #include "board/Pcbclass.h"
 #include "common/Strings.h"
+#include "report/LogReport.h"
 #include "translator/Save.h"
 
 namespace translator {
@@ -167,6 +168,7 @@ void TOrvexExporter::WriteTextRecord(THandle text) {
         WriteLine("      (attr \"Value\" \"\" " + at + "(isVisible True) (textStyleRef \"(Default)\") )");
         return;
     }
+    if (common::HasControlCharacters(s)) report::LogControlCharacters("Text " + s);
     Write("      (text " + at + Quoted(s) + " (textStyleRef \"" + FindTextStyle(text) + "\") ");
     if (t.Rotation() != 0) Write("(rotation " + pcb::FormatAngle(t.Rotation()) + ") ");
     if (t.Mirrored()) Write("(isFlipped True) ");

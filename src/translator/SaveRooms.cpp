@@ -7,6 +7,7 @@
 #include "board/PCBProcs.h"
 #include "board/Pcbclass.h"
 #include "common/Strings.h"
+#include "report/LogReport.h"
 #include "translator/Save.h"
 
 namespace translator {
@@ -63,7 +64,9 @@ bool TOrvexExporter::WriteRooms() {
         const TCoord y2 = shift ? Shifted(room.Y2, ShiftY) : room.Y2;
         pcb::TPcbRuleEx ruleEx(rule);
         ruleEx.ReadFromHost();
-        const std::string name = UniqueRoomName(ruleEx.GetName(), writtenUpper);
+        // Made unique as written, control characters replaced.
+        if (common::HasControlCharacters(ruleEx.GetName())) report::LogControlCharacters("Room " + ruleEx.GetName());
+        const std::string name = UniqueRoomName(common::VisibleText(ruleEx.GetName()), writtenUpper);
         writtenUpper.insert(common::UpperCase(name));
 
         WriteLine("    (room \"" + common::EscapeText(name) + "\"");

@@ -143,9 +143,8 @@ bool TOrvexExporter::WriteViaStyleDef(const std::string& name, const TPcbVia& vi
     // not in the stack encloses nothing.
     std::vector<std::string> inner;
     bool insideSpan = false, spanClosed = false;
-    int steps = 0;
-    for (const TLayerObject* layer = Board->FirstLayerInStack(); layer && steps < LayerIdCount && !spanClosed;
-         layer = Board->NextLayerInStack(layer), ++steps) {
+    for (const TLayerObject* layer : Board->LayerStack()) {
+        if (spanClosed) break;
         const TLayerId id = layer->LayerId();
         if (id == lo || id == hi) {
             spanClosed = insideSpan;

@@ -110,7 +110,8 @@ TEST_F(ServerCommand, LibraryCommandOnlyOnALibrary) {
 }
 
 // A parameter buffer without room for "Result" comes back unchanged with the
-// command's error code; the export has run.
+// command's error code, and the target is left alone: the command knows
+// before the export that its result would not fit.
 TEST_F(ServerCommand, ParameterBufferTooSmallForTheResult) {
     const std::string target = Path("a.pcb");
     const std::string parameters = "FileName=" + target;
@@ -119,7 +120,7 @@ TEST_F(ServerCommand, ParameterBufferTooSmallForTheResult) {
     EXPECT_EQ(status, 4) << output;
     EXPECT_NE(output.find("SaveVORNPCBFile: error 0x8007007A\nParameters: " + parameters + "\n"), std::string::npos)
         << output;
-    EXPECT_TRUE(Exported(target));
+    EXPECT_FALSE(std::filesystem::exists(target)) << output;
 }
 
 TEST_F(ServerCommand, BadCommandLines) {
@@ -130,12 +131,12 @@ TEST_F(ServerCommand, BadCommandLines) {
         const auto [status, output] = Run(arguments);
         EXPECT_EQ(status, 2) << arguments << "\n" << output;
     }
-    // A name not in the table does nothing.
+    // A name not in the table fails with a message that names it.
     const auto [status, output] = Run("--verbose command " + Board() + " NoSuchCommand 'A=1'");
-    EXPECT_EQ(status, 7) << output;
-    EXPECT_EQ(output, Header + std::string("NoSuchCommand: done\nParameters: A=1\n") +
-                          "pcbhost: nothing was written to (no file named): the server module has no command "
-                          "\"NoSuchCommand\"\n");
+    EXPECT_EQ(status, 4) << output;
+    EXPECT_EQ(output, Header + std::string("Error box \"Error\": Unknown command NoSuchCommand - this server's "
+                                           "commands are SaveVORNLibrary, SaveVORNPCBFile -> OK\n"
+                                           "NoSuchCommand: error 0x80070057\nParameters: A=1\n"));
 }
 
 }  // namespace

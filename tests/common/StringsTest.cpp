@@ -44,14 +44,33 @@ TEST(EscapeText, EscapesQuotesAndBackslashes) {
     EXPECT_EQ(common::EscapeText("plain"), "plain");
 }
 
-TEST(EscapeText, CutNeverSplitsAnEscapePair) {
-    // 200 quotes escape to 400 characters; a plain cut at 255 would end in a
-    // lone backslash that escapes the closing quote of the value.
-    const std::string escaped = common::EscapeText(std::string(200, '"'));
-    EXPECT_EQ(escaped.size(), 254u);
+// Nothing is cut: a cut could split an escape pair (a lone backslash escapes
+// the closing quote) or make two names one.
+TEST(EscapeText, NeverCuts) {
+    const std::string escaped = common::EscapeText(std::string(255, '"'));
+    ASSERT_EQ(escaped.size(), 510u);
     for (size_t i = 0; i < escaped.size(); i += 2) EXPECT_EQ(escaped.substr(i, 2), "\\\"");
-    EXPECT_EQ(common::EscapeText(std::string(300, 'a')).size(), 255u);
-    EXPECT_EQ(common::EscapeText(std::string(254, 'a') + "\\"), std::string(254, 'a'));
+    EXPECT_EQ(common::EscapeText(std::string(255, 'a')), std::string(255, 'a'));
+    EXPECT_EQ(common::EscapeText(std::string(254, 'a') + "\\"), std::string(254, 'a') + "\\\\");
+}
+
+// No control character reaches the file: each becomes one '_'.
+TEST(EscapeText, ReplacesControlCharacters) {
+    EXPECT_EQ(common::EscapeText(std::string("G\r\nND\t\x1b\x7f\0\"x", 11)), "G__ND____\\\"x");
+    EXPECT_EQ(common::EscapeText("\x80\xff caf\xc3\xa9"), "\x80\xff caf\xc3\xa9");
+}
+
+TEST(ShortName, ReplacesControlCharactersBeforeCutting) {
+    EXPECT_EQ(common::ShortName("G\r\nND", 20), "G__ND");
+    EXPECT_EQ(common::ShortPatternName("R\x7f" "0805 x", 30), "R_0805 x");
+    EXPECT_FALSE(common::HasControlCharacters("plain \x80"));
+    EXPECT_TRUE(common::HasControlCharacters(std::string("a\0", 2)));
+    EXPECT_EQ(common::VisibleText("a\tb"), "a_b");
+}
+
+TEST(PrintableText, ShowsInvisibleCharactersEscaped) {
+    EXPECT_EQ(common::PrintableText(std::string("a\r\n\0\x7f", 5)), "a[0x0D][0x0A][0x00][0x7F]");
+    EXPECT_EQ(common::PrintableText("x\xe2\x80\xa8y\xe2\x80\xa9z\xe2\x80\xa6"), "x[U+2028]y[U+2029]z\xe2\x80\xa6");
 }
 
 TEST(ShortStr, CutsAt255) {

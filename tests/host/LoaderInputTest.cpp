@@ -31,6 +31,7 @@ TEST(Shown, EscapesControlCharactersAndCutsLongTexts) {
         {"\x1b[31m\x7f", "\"\\u001B[31m\\u007F\""},
         {"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
         {"\xc2\x85 next line, \xc2\xa0 space", "\"\\u0085 next line, \xc2\xa0 space\""},
+        {"line\xe2\x80\xa8separator \xe2\x80\xa9paragraph \xe2\x80\xa6", "\"line\\u2028separator \\u2029paragraph \xe2\x80\xa6\""},
         {"\xff\xfe bytes", "\"\\xFF\\xFE bytes\""},
         {"\xe2\x82", "\"\\xE2\\x82\""},
         {"\xe2\x82\xac", "\"\xe2\x82\xac\""},

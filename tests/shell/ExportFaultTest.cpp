@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CheckOutput.h"
 #include "FakeHost.h"
@@ -35,15 +37,25 @@ protected:
     }
     // Exports over an old target and report with the N-th file operation
     // failing (0: none); returns the number of operations counted.
-    int64_t ExportFailingAt(int64_t n) {
+    int64_t ExportFailingAt(int64_t n, bool withOldReport = true) {
         WriteFile(Target(), OldTarget);
-        WriteFile(Report(), OldReport);
+        std::filesystem::remove(Report());
+        if (withOldReport) WriteFile(Report(), OldReport);
         fakehost::State().Boxes.clear();
         platform::ArmFileFault(n);
         shell::ExportFileFromPcb(Target(), shell::FormatDescription);
         const int64_t counted = platform::FileOperationsCounted();
         platform::ArmFileFault(0);
         return counted;
+    }
+    // Files beside the target other than the target and its report.
+    std::vector<std::string> StrayFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Dir.Path)) {
+            const std::string name = entry.path().filename();
+            if (name != "board.pcb" && name != "board.Rep" && name != "tmp") names.push_back(name);
+        }
+        return names;
     }
     std::string Target() const { return Dir / "board.pcb"; }
     std::string Report() const { return Dir / "board.Rep"; }
@@ -55,27 +67,43 @@ bool IsCompleteReport(const std::string& text) {
            text.substr(text.size() - 13) == "\r\n \r\nEndLog\r\n";
 }
 
-TEST_F(ExportFaults, EveryFailingStepKeepsTheOldTarget) {
+TEST_F(ExportFaults, EveryFailingStepKeepsTheOldTargetAndReport) {
     const int64_t operations = ExportFailingAt(0);
     ASSERT_GT(operations, 10);
     ASSERT_EQ(ReadFile(Target()).rfind("ORVEX_ASCII", 0), 0u) << "a clean export replaces the target";
+    ASSERT_TRUE(IsCompleteReport(ReadFile(Report()))) << "and the report";
+    EXPECT_TRUE(Dir.TempFiles().empty()) << "temporary files left behind";
     EXPECT_TRUE(checkoutput::PassesOrvexcheck(Target()));
     ASSERT_TRUE(fakehost::State().Boxes.empty());
 
     for (int64_t n = 1; n <= operations; ++n) {
         SCOPED_TRACE("file operation " + std::to_string(n) + " of " + std::to_string(operations) + " fails");
         ExportFailingAt(n);
+        // Both old files stay: a report whose target could not be placed
+        // gives way to the old one again.
         EXPECT_EQ(ReadFile(Target()), OldTarget);
-        // The report gives way only to a complete new one (the target's own
-        // move comes after the report's).
-        const std::string report = ReadFile(Report());
-        EXPECT_TRUE(report == OldReport || IsCompleteReport(report)) << report;
+        EXPECT_EQ(ReadFile(Report()), OldReport);
         EXPECT_TRUE(Dir.TempFiles().empty()) << "temporary files left behind";
+        EXPECT_TRUE(StrayFiles().empty()) << "files left beside the target";
         ASSERT_EQ(fakehost::State().Boxes.size(), 1u);
         // The first operation is the close of the file that proves a
         // temporary file can be written.
         EXPECT_EQ(fakehost::State().Boxes[0], n == 1 ? "Error: Unable to open file for writing"
                                                      : "Error: File Error - Failed to Export " + Target());
+    }
+}
+
+// Without an old report, a failed export leaves none.
+TEST_F(ExportFaults, EveryFailingStepWithoutAnOldReportLeavesNone) {
+    const int64_t operations = ExportFailingAt(0, false);
+    ASSERT_TRUE(IsCompleteReport(ReadFile(Report())));
+    for (int64_t n = 1; n <= operations; ++n) {
+        SCOPED_TRACE("file operation " + std::to_string(n) + " of " + std::to_string(operations) + " fails");
+        ExportFailingAt(n, false);
+        EXPECT_EQ(ReadFile(Target()), OldTarget);
+        EXPECT_FALSE(std::filesystem::exists(Report()));
+        EXPECT_TRUE(Dir.TempFiles().empty()) << "temporary files left behind";
+        EXPECT_TRUE(StrayFiles().empty()) << "files left beside the target";
     }
 }
 

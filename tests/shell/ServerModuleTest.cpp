@@ -16,6 +16,7 @@
 #include "board/PcbApiBinding.h"
 #include "CheckOutput.h"
 #include "common/ParameterString.h"
+#include "common/Strings.h"
 #include "host/pcb/HostPcbModule.h"
 #include "shell/ComTable.h"
 #include "shell/Commands_SaveOrvex.h"
@@ -252,8 +253,6 @@ TEST_F(ServerModule, Commands) {
          "DIR/l.LIA"},
         {"PCBLIB", "SaveVORNLibrary", "FileName=DIR/l.pcb", "Result=True|Path=DIR/m.lia", "DIR/l.pcb", true,
          "FileName=DIR/l.pcb|Result=True", "DIR/m.lia"},
-        // Not a command of the module.
-        {"PCB", "SaveVORNPCB", "FileName=DIR/n.pcb", "", nullptr, false, "FileName=DIR/n.pcb", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Command) + " \"" + c.Parameters + "\" on " + c.Kind);
@@ -298,12 +297,70 @@ TEST_F(ServerModule, StatusRefreshedThroughTheViewAfterACommandOnly) {
     std::string parameters = "FileName=" + (Dir / "a.txt");
     EXPECT_EQ(Launch("SaveVORNPCBFile", parameters), host::StatusOk);
     EXPECT_EQ(Client.StatusCalls, (std::vector<std::string>{"view"}));
-    EXPECT_EQ(Launch("NoSuchCommand", parameters), host::StatusOk);
+    EXPECT_EQ(Launch("NoSuchCommand", parameters), host::StatusInvalidArgument);
     EXPECT_EQ(Client.StatusCalls.size(), 1u);
 }
 
+// A name the module does not know fails with a message naming it and the
+// commands there are; nothing is exported.
+TEST_F(ServerModule, UnknownCommandFailsWithAMessage) {
+    for (const char* name : {"SaveVORNPCB", "SaveVORNPCBFil\x1b", ""}) {
+        SCOPED_TRACE(name);
+        fakehost::State().Boxes.clear();
+        std::string parameters = "FileName=" + (Dir / "n.pcb");
+        const std::string before = parameters;
+        EXPECT_EQ(Launch(name, parameters), host::StatusInvalidArgument);
+        EXPECT_EQ(parameters, before);
+        EXPECT_FALSE(std::filesystem::exists(Dir / "n.pcb"));
+        ASSERT_EQ(fakehost::State().Boxes.size(), 1u);
+        EXPECT_EQ(fakehost::State().Boxes[0], "Error: Unknown command " + common::PrintableText(name) +
+                                                  " - this server's commands are SaveVORNLibrary, SaveVORNPCBFile");
+    }
+    EXPECT_EQ(Module->GetCommandTable()->LaunchCommand(nullptr, nullptr, 0, nullptr), host::StatusInvalidArgument);
+}
+
+// A target name longer than 255 characters, from "FileName" or from the file
+// dialog, is refused: the file its first 255 characters name stays as it was.
+TEST_F(ServerModule, LongTargetNameIsRefusedNotCut) {
+    std::string deep = Dir.Path.string();
+    while (deep.size() < 220) deep += "/DDDDDDDDDDDDDDDDDDDD";
+    std::filesystem::create_directories(deep);
+    std::string cut = deep + "/";
+    while (cut.size() < 251) cut += 'U';
+    cut += ".pcb";
+    ASSERT_EQ(cut.size(), 255u);
+    const std::string longName = cut.substr(0, cut.size() - 4) + std::string(45, 'X') + ".pcb";
+    for (const bool fromDialog : {false, true}) {
+        SCOPED_TRACE(fromDialog ? "dialog" : "FileName");
+        WriteFile(cut, "UNRELATED FILE");
+        fakehost::State().Boxes.clear();
+        Client.DialogAnswer = "Result=True|Path=" + longName;
+        std::string parameters = fromDialog ? "Other=1" : "FileName=" + longName;
+        EXPECT_EQ(Launch("SaveVORNPCBFile", parameters), host::StatusOk);
+        EXPECT_EQ(ReadFile(cut), "UNRELATED FILE");
+        EXPECT_FALSE(std::filesystem::exists(longName));
+        ASSERT_EQ(fakehost::State().Boxes.size(), 1u);
+        EXPECT_NE(fakehost::State().Boxes[0].find("the file name has 300 characters"), std::string::npos)
+            << fakehost::State().Boxes[0];
+    }
+}
+
+// A dialog answer that fills its whole buffer may have been cut: refused.
+TEST_F(ServerModule, DialogAnswerFillingItsBufferIsRefused) {
+    const std::string target = Dir / "full.pcb";
+    std::string answer = "Result=True|Path=" + target + "|Pad=";
+    answer += std::string(4095 - answer.size(), 'p');
+    Client.DialogAnswer = answer;
+    std::string parameters = "Other=1";
+    EXPECT_EQ(Launch("SaveVORNPCBFile", parameters), host::StatusOk);
+    EXPECT_EQ(parameters, "Other=1");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    ASSERT_EQ(fakehost::State().Boxes.size(), 1u);
+    EXPECT_NE(fakehost::State().Boxes[0].find("may be cut"), std::string::npos) << fakehost::State().Boxes[0];
+}
+
 // A "Result" that does not fit leaves the caller's buffer as it was, byte for
-// byte, and the command reports the failure; the export itself has run.
+// byte, and the command reports the failure before it exports anything.
 TEST_F(ServerModule, ResultThatDoesNotFitLeavesTheBufferUnchanged) {
     const std::string target = Dir / "a.pcb";
     const std::string text = "FileName=" + target;
@@ -317,7 +374,7 @@ TEST_F(ServerModule, ResultThatDoesNotFitLeavesTheBufferUnchanged) {
             Module->GetCommandTable()->LaunchCommand("SaveVORNPCBFile", memory.data(), size, nullptr);
         EXPECT_EQ(status, host::StatusBufferTooSmall);
         EXPECT_EQ(memory, before);
-        EXPECT_TRUE(std::filesystem::exists(target));
+        EXPECT_FALSE(std::filesystem::exists(target));
     }
     // One more character is enough.
     std::string parameters = text;
