@@ -86,7 +86,7 @@ struct THost {
     // Opens the description in a new client, which the plug-in gets as the
     // host's; false when the editor refuses it.
     bool OpenBoard(const fs::path& description) {
-        Client = std::make_unique<hostapp::TClient>(Pcb, ClientOutput);
+        Client = std::make_unique<hostapp::TClient>(Pcb, ClientOutput, hostapp::TVerbosity::Quiet);
         g_Client = Client.get();
         Pcb.SetClient(g_Client);
         shell::ModuleState().HostClient = g_Client;
