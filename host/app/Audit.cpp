@@ -1013,20 +1013,26 @@ std::string JsonString(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// Called by the host with the calling convention of its interface, which a
+// lambda cannot carry on 32-bit Windows.
+void PCBAPI_CALL CollectObject(const HostPcbObjectInfo* info, void* context) {
+    auto& out = *static_cast<std::vector<TAuditObject>*>(context);
+    TAuditObject object{*info, info->Name ? info->Name : "", info->LayerName ? info->LayerName : "",
+                        info->Footprint ? info->Footprint : ""};
+    object.Info.Name = nullptr;
+    object.Info.LayerName = nullptr;
+    object.Info.Footprint = nullptr;
+    out.push_back(std::move(object));
+}
+
+}  // namespace
+
 std::vector<TAuditObject> ListBoardObjects(HostPcb_ListObjects_t list, pcbapi::THandle board) {
     std::vector<TAuditObject> objects;
     objects.reserve(static_cast<size_t>(std::max(0, list(board, nullptr, nullptr))));
-    list(board,
-         [](const HostPcbObjectInfo* info, void* context) {
-             auto& out = *static_cast<std::vector<TAuditObject>*>(context);
-             TAuditObject object{*info, info->Name ? info->Name : "", info->LayerName ? info->LayerName : "",
-                                 info->Footprint ? info->Footprint : ""};
-             object.Info.Name = nullptr;
-             object.Info.LayerName = nullptr;
-             object.Info.Footprint = nullptr;
-             out.push_back(std::move(object));
-         },
-         &objects);
+    list(board, CollectObject, &objects);
     return objects;
 }
 
