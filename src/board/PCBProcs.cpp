@@ -24,23 +24,30 @@ double RoundFraction(double value, long double factor) {
     return static_cast<double>(std::nearbyint(scaled)) / static_cast<double>(factor) + integerPart;
 }
 
-// Adds one unit in the last place to a text of decimal digits.
-void IncrementDigits(std::string& digits) {
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (*it != '9') {
-            ++*it;
+// Room for the fixed-point text of any finite double: up to 309 integer
+// digits, a carry, a sign, the separator and a handful of decimals.
+constexpr size_t FixedCapacity = 340;
+
+// Adds one unit in the last place to decimal digits whose first one is a
+// '0' kept free for the carry.
+void IncrementDigits(char* first, char* last) {
+    while (last != first) {
+        --last;
+        if (*last != '9') {
+            ++*last;
             return;
         }
-        *it = '0';
+        *last = '0';
     }
-    digits.insert(digits.begin(), '1');
 }
 
-// Fixed-point text with exactly `decimals` digits after the separator. The
-// value is first expanded to 18 significant decimal digits; the digit after
-// the last kept one decides, a 5 or more rounding away from zero. A value below
-// zero gets a leading "-"; negative zero does not.
-std::string FixedFrom18Digits(double value, int decimals, char separator) {
+// Fixed-point text with exactly `decimals` digits after the separator, written
+// to `out` (FixedCapacity bytes); returns its length. The value is first
+// expanded to 18 significant decimal digits; the digit after the last kept one
+// decides, a 5 or more rounding away from zero. A value below zero gets a
+// leading "-"; negative zero does not. The text is cut to a short string's
+// length.
+size_t WriteFixedFrom18Digits(double value, int decimals, char separator, char* out) {
     if (!std::isfinite(value)) value = 0;
     char expansion[40];
     const auto result = std::to_chars(expansion, expansion + sizeof expansion, std::fabs(value),
@@ -55,28 +62,51 @@ std::string FixedFrom18Digits(double value, int decimals, char separator) {
     if (e[1] == '-') exponent = -exponent;
     auto digitAt = [&](int i) { return i >= 0 && i < count ? significant[i] : '0'; };
 
-    const int kept = exponent + 1 + decimals;  // digits down to the last decimal
-    std::string digits;
-    if (kept > 0) digits.reserve(static_cast<size_t>(kept) + 1);
-    for (int i = 0; i < kept; ++i) digits += digitAt(i);
-    if (kept >= 0 && digitAt(kept) >= '5') IncrementDigits(digits);
-    if (digits.size() < static_cast<size_t>(decimals) + 1)
-        digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
-    const size_t integerDigits = digits.size() - static_cast<size_t>(decimals);
-    const size_t firstNonZero = std::min(digits.find_first_not_of('0'), integerDigits - 1);
+    // digits: a free place for the carry, zeros up to one integer digit, then
+    // the digits down to the last decimal.
+    const int kept = exponent + 1 + decimals;
+    const int keptCount = std::max(kept, 0);
+    const int padding = std::max(decimals + 1 - keptCount, 0);
+    char digits[FixedCapacity];
+    char* end = std::fill_n(digits, 1 + padding, '0');
+    for (int i = 0; i < keptCount; ++i) *end++ = digitAt(i);
+    if (kept >= 0 && digitAt(kept) >= '5') IncrementDigits(digits, end);
+    const char* const fraction = end - decimals;
+    const char* integer = digits;
+    while (integer + 1 < fraction && *integer == '0') ++integer;
 
-    std::string out;
-    if (value < 0) out += '-';
-    out.append(digits, firstNonZero, integerDigits - firstNonZero);
+    char* text = out;
+    if (value < 0) *text++ = '-';
+    text = std::copy(integer, fraction, text);
     if (decimals > 0) {
-        out += separator;
-        out.append(digits, integerDigits);
+        *text++ = separator;
+        text = std::copy(fraction, static_cast<const char*>(end), text);
     }
-    return common::ShortStr(out);
+    return std::min(static_cast<size_t>(text - out), common::MaxShortString);
+}
+
+std::string FixedFrom18Digits(double value, int decimals, char separator) {
+    char text[FixedCapacity];
+    return std::string(text, WriteFixedFrom18Digits(value, decimals, separator, text));
+}
+
+// The number text without trailing zeros of its fraction, as
+// StripTrailingZeros says.
+std::string_view WithoutTrailingZeros(std::string_view text) {
+    if (text.find('.') == std::string_view::npos) return text;
+    while (!text.empty() && text.back() == '0') text.remove_suffix(1);
+    if (!text.empty() && text.back() == '.') text.remove_suffix(1);
+    return text;
 }
 
 std::string LengthText(double value, int decimals, bool imperial) {
-    return StripTrailingZeros(FixedFrom18Digits(value, decimals, '.')) + (imperial ? "mil" : "mm");
+    char text[FixedCapacity];
+    const std::string_view number = WithoutTrailingZeros({text, WriteFixedFrom18Digits(value, decimals, '.', text)});
+    const std::string_view unit = imperial ? "mil" : "mm";
+    std::string out;
+    out.reserve(number.size() + unit.size());
+    out.append(number).append(unit);
+    return out;
 }
 
 }  // namespace
@@ -105,12 +135,7 @@ double CoordToMils(TCoord length) { return RoundFraction(length / 10000.0, 1000.
 
 double CoordToMillimetres(TCoord length) { return RoundFraction(length * 0.0254 / 10000.0, 100000.0L); }
 
-std::string StripTrailingZeros(std::string_view text) {
-    if (text.find('.') == std::string_view::npos) return std::string(text);
-    while (!text.empty() && text.back() == '0') text.remove_suffix(1);
-    if (!text.empty() && text.back() == '.') text.remove_suffix(1);
-    return std::string(text);
-}
+std::string StripTrailingZeros(std::string_view text) { return std::string(WithoutTrailingZeros(text)); }
 
 std::string FormatLength(TCoord length, bool imperial) {
     const float single = static_cast<float>(imperial ? CoordToMils(length) : CoordToMillimetres(length));
