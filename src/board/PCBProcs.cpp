@@ -1,6 +1,7 @@
 #include "board/PCBProcs.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -41,25 +42,145 @@ void IncrementDigits(char* first, char* last) {
     }
 }
 
-// Fixed-point text with exactly `decimals` digits after the separator, written
-// to `out` (FixedCapacity bytes); returns its length. The value is first
-// expanded to 18 significant decimal digits; the digit after the last kept one
-// decides, a 5 or more rounding away from zero. A value below zero gets a
-// leading "-"; negative zero does not. The text is cut to a short string's
-// length.
-size_t WriteFixedFrom18Digits(double value, int decimals, char separator, char* out) {
-    if (!std::isfinite(value)) value = 0;
-    char expansion[40];
-    const auto result = std::to_chars(expansion, expansion + sizeof expansion, std::fabs(value),
-                                      std::chars_format::scientific, 17);
-    // expansion: d.ddddddddddddddddde<sign><exponent>
-    const char* const e = std::find(expansion, result.ptr, 'e');
-    char significant[18];
-    significant[0] = expansion[0];
-    const int count = static_cast<int>(std::copy(static_cast<const char*>(expansion) + 2, e, significant + 1) - significant);
+// A value's first 18 significant decimal digits (fewer where the rest are
+// zeros) and the power of ten of the first: "d.ddd...e<exponent>".
+struct Expansion {
+    char digits[18];
+    int count = 0;
     int exponent = 0;
-    std::from_chars(e + 2, result.ptr, exponent);
-    if (e[1] == '-') exponent = -exponent;
+};
+
+Expansion ExpandDouble(double magnitude) {
+    char text[40];
+    const auto result =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
+    // text: d.ddddddddddddddddde<sign><exponent>
+    const char* const e = std::find(text, result.ptr, 'e');
+    Expansion expansion;
+    expansion.digits[0] = text[0];
+    expansion.count = static_cast<int>(
+        std::copy(static_cast<const char*>(text) + 2, e, expansion.digits + 1) - expansion.digits);
+    std::from_chars(e + 2, result.ptr, expansion.exponent);
+    if (e[1] == '-') expansion.exponent = -expansion.exponent;
+    return expansion;
+}
+
+// An unsigned whole number of up to 160 bits in 32-bit limbs, least
+// significant first: a float's significand times a power of five or two.
+class WideNumber {
+public:
+    explicit WideNumber(uint32_t value) : Limbs{value}, Used(value != 0 ? 1 : 0) {}
+
+    void MultiplyBy(uint32_t factor) {
+        uint64_t carry = 0;
+        for (int i = 0; i < Used; ++i) {
+            const uint64_t product = uint64_t{Limbs[i]} * factor + carry;
+            Limbs[i] = static_cast<uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0) Limbs[Used++] = static_cast<uint32_t>(carry);
+    }
+
+    // Divides in place and returns the remainder.
+    uint32_t DivideBy(uint32_t divisor) {
+        uint64_t remainder = 0;
+        for (int i = Used - 1; i >= 0; --i) {
+            const uint64_t current = (remainder << 32) | Limbs[i];
+            Limbs[i] = static_cast<uint32_t>(current / divisor);
+            remainder = current % divisor;
+        }
+        while (Used > 0 && Limbs[Used - 1] == 0) --Used;
+        return static_cast<uint32_t>(remainder);
+    }
+
+    bool IsZero() const { return Used == 0; }
+
+private:
+    uint32_t Limbs[5];
+    int Used;
+};
+
+// The decimal digits of a positive whole number, ending before `end`;
+// returns where they start.
+char* WriteWholeDigits(WideNumber number, char* end) {
+    static constexpr auto DigitPairs = [] {
+        std::array<char, 200> pairs{};
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+        return pairs;
+    }();
+    while (!number.IsZero()) {
+        uint32_t chunk = number.DivideBy(1000000000);
+        for (int i = 0; i < 4; ++i, chunk /= 100) {
+            end -= 2;
+            std::copy_n(&DigitPairs[2 * (chunk % 100)], 2, end);
+        }
+        *--end = static_cast<char>('0' + chunk);
+    }
+    while (*end == '0') ++end;  // the last chunk's leading zeros
+    return end;
+}
+
+// ExpandDouble of a single-precision value, computed exactly in whole numbers:
+// the float is significand * 2^power, i.e. significand * 5^-power / 10^-power.
+// Digits beyond the 18th round to nearest, a tie to an even last digit, as the
+// double expansion does. Zero and floats of more than 50 binary places
+// (below about 2^-26) go through ExpandDouble; a finite float's whole number
+// is below 2^128 otherwise, or 5^50 times a 24-bit significand, below 2^141.
+Expansion ExpandFloat(float magnitude) {
+    int power = 0;
+    uint32_t significand = static_cast<uint32_t>(std::ldexp(std::frexp(magnitude, &power), 24));
+    power -= 24;
+    if (significand == 0) return ExpandDouble(magnitude);
+    while ((significand & 1) == 0 && power < 0) {
+        significand >>= 1;
+        ++power;
+    }
+    constexpr int MaxFivePower = 50;
+    if (power < -MaxFivePower) return ExpandDouble(magnitude);
+
+    static constexpr uint32_t PowersOfFive[14] = {1,       5,        25,        125,       625,
+                                                   3125,    15625,    78125,     390625,    1953125,
+                                                   9765625, 48828125, 244140625, 1220703125};
+    WideNumber whole(significand);
+    for (int left = std::max(-power, 0); left > 0; left -= 13) whole.MultiplyBy(PowersOfFive[std::min(left, 13)]);
+    for (int left = std::max(power, 0); left > 0; left -= 31) whole.MultiplyBy(uint32_t{1} << std::min(left, 31));
+    char text[64];
+    char* const end = text + sizeof text;
+    const char* const first = WriteWholeDigits(whole, end);
+    const int length = static_cast<int>(end - first);
+
+    Expansion expansion;
+    expansion.exponent = length - 1 + std::min(power, 0);
+    expansion.count = std::min(length, 18);
+    std::copy(first, first + expansion.count, expansion.digits);
+    if (length <= 18) return expansion;
+    const char next = first[18];
+    const bool beyondHalf = std::any_of(first + 19, static_cast<const char*>(end), [](char c) { return c != '0'; });
+    const bool odd = (expansion.digits[17] - '0') % 2 != 0;
+    if (next < '5' || (next == '5' && !beyondHalf && !odd)) return expansion;
+    int i = 17;
+    while (i >= 0 && expansion.digits[i] == '9') expansion.digits[i--] = '0';
+    if (i >= 0) {
+        ++expansion.digits[i];
+    } else {
+        expansion.digits[0] = '1';
+        ++expansion.exponent;
+    }
+    return expansion;
+}
+
+// Fixed-point text with exactly `decimals` digits after the separator, written
+// to `out` (FixedCapacity bytes); returns its length. `expansion` holds the
+// value's 18 significant digits; the digit after the last kept one decides, a
+// 5 or more rounding away from zero. A negative value gets a leading "-". The
+// text is cut to a short string's length.
+size_t WriteFixed(const Expansion& expansion, bool negative, int decimals, char separator, char* out) {
+    const char* const significant = expansion.digits;
+    const int count = expansion.count;
+    const int exponent = expansion.exponent;
     auto digitAt = [&](int i) { return i >= 0 && i < count ? significant[i] : '0'; };
 
     // digits: a free place for the carry, zeros up to one integer digit, then
@@ -76,13 +197,19 @@ size_t WriteFixedFrom18Digits(double value, int decimals, char separator, char* 
     while (integer + 1 < fraction && *integer == '0') ++integer;
 
     char* text = out;
-    if (value < 0) *text++ = '-';
+    if (negative) *text++ = '-';
     text = std::copy(integer, fraction, text);
     if (decimals > 0) {
         *text++ = separator;
         text = std::copy(fraction, static_cast<const char*>(end), text);
     }
     return std::min(static_cast<size_t>(text - out), common::MaxShortString);
+}
+
+// WriteFixed of a double; negative zero gets no "-".
+size_t WriteFixedFrom18Digits(double value, int decimals, char separator, char* out) {
+    if (!std::isfinite(value)) value = 0;
+    return WriteFixed(ExpandDouble(std::fabs(value)), value < 0, decimals, separator, out);
 }
 
 std::string FixedFrom18Digits(double value, int decimals, char separator) {
@@ -99,9 +226,14 @@ std::string_view WithoutTrailingZeros(std::string_view text) {
     return text;
 }
 
-std::string LengthText(double value, int decimals, bool imperial) {
-    char text[FixedCapacity];
-    const std::string_view number = WithoutTrailingZeros({text, WriteFixedFrom18Digits(value, decimals, '.', text)});
+// WriteFixed of a float, exactly as of the double it widens to.
+size_t WriteFixedFromFloat(float value, int decimals, char* out) {
+    if (!std::isfinite(value)) value = 0;
+    return WriteFixed(ExpandFloat(std::fabs(value)), value < 0, decimals, '.', out);
+}
+
+std::string LengthText(std::string_view fixed, bool imperial) {
+    const std::string_view number = WithoutTrailingZeros(fixed);
     const std::string_view unit = imperial ? "mil" : "mm";
     std::string out;
     out.reserve(number.size() + unit.size());
@@ -139,11 +271,14 @@ std::string StripTrailingZeros(std::string_view text) { return std::string(Witho
 
 std::string FormatLength(TCoord length, bool imperial) {
     const float single = static_cast<float>(imperial ? CoordToMils(length) : CoordToMillimetres(length));
-    return LengthText(single, imperial ? 3 : 5, imperial);
+    char text[FixedCapacity];
+    return LengthText({text, WriteFixedFromFloat(single, imperial ? 3 : 5, text)}, imperial);
 }
 
 std::string FormatHeaderLength(TCoord length, bool imperial) {
-    return LengthText(imperial ? CoordToMils(length) : CoordToMillimetres(length), imperial ? 3 : 4, imperial);
+    const double value = imperial ? CoordToMils(length) : CoordToMillimetres(length);
+    char text[FixedCapacity];
+    return LengthText({text, WriteFixedFrom18Digits(value, imperial ? 3 : 4, '.', text)}, imperial);
 }
 
 std::string FormatAngle(double degrees) { return FixedFrom18Digits(degrees, 1, common::DecimalSeparator()); }

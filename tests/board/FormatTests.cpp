@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
 
 #include "board/PCBProcs.h"
 #include "common/NumberFormat.h"
@@ -37,6 +43,43 @@ INSTANTIATE_TEST_SUITE_P(WorkedValues, FormatLengthTest,
                                            LengthCase{320000000, "32000mil", "812.79999mm"},      //
                                            LengthCase{500000000, "50000mil", "1270mm"},           //
                                            LengthCase{1234567890, "123456.789mil", "3135.80249mm"}));
+
+// The length text straight from the definition: the single-precision value's
+// 18 significant digits as printf gives them, cut after the last decimal, a
+// following digit of 5 or more rounding up, trailing zeros dropped.
+std::string LengthByDefinition(pcbapi::TCoord length, bool imperial) {
+    const double value = static_cast<float>(imperial ? CoordToMils(length) : CoordToMillimetres(length));
+    const int decimals = imperial ? 3 : 5;
+    char expansion[40];
+    std::snprintf(expansion, sizeof expansion, "%.17e", std::fabs(value));
+    const std::string significant = std::string(1, expansion[0]) + std::string(expansion + 2, 17);
+    const int exponent = std::atoi(std::strchr(expansion, 'e') + 1);
+    const int kept = exponent + 1 + decimals;
+    auto digitAt = [&](int i) { return i >= 0 && i < 18 ? significant[static_cast<size_t>(i)] : '0'; };
+    std::string digits = "0" + std::string(static_cast<size_t>(std::max(decimals + 1 - std::max(kept, 0), 0)), '0');
+    for (int i = 0; i < kept; ++i) digits += digitAt(i);
+    if (kept >= 0 && digitAt(kept) >= '5') {
+        size_t i = digits.size();
+        while (digits[--i] == '9') digits[i] = '0';
+        ++digits[i];
+    }
+    const size_t integerDigits = digits.size() - static_cast<size_t>(decimals);
+    std::string integer = digits.substr(0, integerDigits);
+    integer.erase(0, std::min(integer.find_first_not_of('0'), integerDigits - 1));
+    const std::string text = (value < 0 ? "-" : "") + integer + "." + digits.substr(integerDigits);
+    return StripTrailingZeros(text) + (imperial ? "mil" : "mm");
+}
+
+// Lengths are expanded exactly from the float's bits, not through a double
+// printer: they must agree with the definition over the whole range.
+TEST(FormatLength, AgreesWithTheDefinitionAcrossTheRange) {
+    using Limits = std::numeric_limits<pcbapi::TCoord>;
+    for (int64_t length = Limits::min(); length <= Limits::max(); length += 65521) {
+        const auto coord = static_cast<pcbapi::TCoord>(length);
+        ASSERT_EQ(FormatLength(coord, true), LengthByDefinition(coord, true)) << length;
+        ASSERT_EQ(FormatLength(coord, false), LengthByDefinition(coord, false)) << length;
+    }
+}
 
 struct HeaderCase {
     pcbapi::TCoord Length;
