@@ -133,6 +133,10 @@ public:
     // host's "(No Net)" and "(Multiple Nets)".
     void WriteNetRef(pcbapi::THandle net, bool lineEnd, int indent);
     void WriteNetNameRef(const std::string& name, bool lineEnd, int indent);
+    // "(netNameRef \"<output name>\")" of a net name, empty for the host's
+    // names of no single net; and its writing as WriteNetRef says.
+    std::string NetRefText(const std::string& name) const;
+    void WriteNetRefText(std::string_view text, bool lineEnd, int indent);
     // Text on the open line of the output, and the end of that line.
     void Write(std::string_view text);
     void WriteLine(std::string_view text = {});
@@ -208,6 +212,9 @@ public:
     std::unordered_map<std::string, size_t> FirstClassRule;
     std::unordered_map<pcbapi::THandle, std::string> NetOutputNames, ClassOutputNames;
     std::unordered_map<std::string, std::string> NetOutputNamesByName, ClassOutputNamesByName;
+    // NetRefText of each net referenced since the nets were named: a net's
+    // name is asked of the host once, not for every track on it.
+    std::unordered_map<pcbapi::THandle, std::string> NetRefTexts;
     // The instance name of each component whose compInst was written.
     std::unordered_map<pcbapi::THandle, std::string> CompInstNames;
 

@@ -138,6 +138,7 @@ bool TOrvexExporter::WriteNetlist() {
 void TOrvexExporter::NameNetsAndClasses() {
     NetOutputNames.clear();
     NetOutputNamesByName.clear();
+    NetRefTexts.clear();
     ClassOutputNames.clear();
     ClassOutputNamesByName.clear();
 

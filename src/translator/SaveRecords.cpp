@@ -67,18 +67,30 @@ void TOrvexExporter::WriteLine(std::string_view text) {
     OpenLine.clear();
 }
 
-void TOrvexExporter::WriteNetNameRef(const std::string& name, bool lineEnd, int indent) {
-    if (common::SameText(name, "(Multiple Nets)") || common::SameText(name, "(No Net)")) return;
+std::string TOrvexExporter::NetRefText(const std::string& name) const {
+    if (common::SameText(name, "(Multiple Nets)") || common::SameText(name, "(No Net)")) return {};
     // The name the netlist gave the net, so that every reference matches it.
-    Write(std::string(static_cast<size_t>(indent), ' ') + "(netNameRef " + Quoted(NetOutputName(name)) + ")");
+    return "(netNameRef " + Quoted(NetOutputName(name)) + ")";
+}
+
+void TOrvexExporter::WriteNetRefText(std::string_view text, bool lineEnd, int indent) {
+    if (text.empty()) return;
+    OpenLine.append(static_cast<size_t>(indent), ' ');
+    Write(text);
     if (lineEnd)
         WriteLine();
     else
         Write(" ");
 }
 
+void TOrvexExporter::WriteNetNameRef(const std::string& name, bool lineEnd, int indent) {
+    WriteNetRefText(NetRefText(name), lineEnd, indent);
+}
+
 void TOrvexExporter::WriteNetRef(THandle net, bool lineEnd, int indent) {
-    WriteNetNameRef(pcb::NameOf(net), lineEnd, indent);
+    auto [it, added] = NetRefTexts.try_emplace(net);
+    if (added) it->second = NetRefText(pcb::NameOf(net));
+    WriteNetRefText(it->second, lineEnd, indent);
 }
 
 void TOrvexExporter::WriteLineRecord(THandle track) {
