@@ -120,12 +120,12 @@ bool TOrvexExporter::NegativeCoordsFilter(THandle handle, TCoord& minX, TCoord& 
     if (NegativeCoordsMode != report::ncSkip && !AnalysingPrimitives) return true;
     minX = 0;
     minY = 0;
-    pcb::TPCBObject object(handle);
-    object.ReadFromHost();
     const uint8_t kind = pcb::ObjectKindOf(handle);
     if (!IsExaminedKind(kind)) return true;
 
-    const pcbapi::TRect rect = object.GetBoundingRectangle();
+    // The rectangle is the host's answer for the handle: the object's own
+    // record is not needed for it.
+    const pcbapi::TRect rect = pcb::TPCBObject(handle).GetBoundingRectangle();
     minX = std::min(minX, rect.Left);
     minY = std::min(minY, rect.Bottom);
     if (kind == pcb::eTextObject) {
