@@ -270,9 +270,16 @@ double CoordToMillimetres(TCoord length) { return RoundFraction(length * 0.0254 
 std::string StripTrailingZeros(std::string_view text) { return std::string(WithoutTrailingZeros(text)); }
 
 std::string FormatLength(TCoord length, bool imperial) {
+    std::string text;
+    AppendLength(text, length, imperial);
+    return text;
+}
+
+void AppendLength(std::string& out, TCoord length, bool imperial) {
     const float single = static_cast<float>(imperial ? CoordToMils(length) : CoordToMillimetres(length));
     char text[FixedCapacity];
-    return LengthText({text, WriteFixedFromFloat(single, imperial ? 3 : 5, text)}, imperial);
+    out.append(WithoutTrailingZeros({text, WriteFixedFromFloat(single, imperial ? 3 : 5, text)}));
+    out.append(imperial ? "mil" : "mm");
 }
 
 std::string FormatHeaderLength(TCoord length, bool imperial) {

@@ -48,6 +48,8 @@ std::string StripTrailingZeros(std::string_view text);
 // before it is printed, which the output format has always carried; the last
 // digit of magnitudes above about 16384 mil or 128 mm shows it.
 std::string FormatLength(pcbapi::TCoord length, bool imperial);
+// FormatLength's text appended to `out`.
+void AppendLength(std::string& out, pcbapi::TCoord length, bool imperial);
 
 // As FormatLength, but in double precision and with up to 3 decimals in mil
 // and 4 in mm: the values of the design header.

@@ -145,6 +145,8 @@ public:
     pcbapi::TCoord Corrected(pcbapi::TCoord value) const;
     // A length in the board's display unit.
     std::string Length(pcbapi::TCoord value) const;
+    // Length(value) on the open line, without a string of its own.
+    void WriteLength(pcbapi::TCoord value);
 
     // The design section: its header and layer definitions (SaveDesign.cpp),
     // the placed patterns and the contents of each layer (SaveContents.cpp).

@@ -59,6 +59,8 @@ TCoord TOrvexExporter::Corrected(TCoord value) const {
 
 std::string TOrvexExporter::Length(TCoord value) const { return pcb::FormatLength(value, Board->DisplayUnitImperial()); }
 
+void TOrvexExporter::WriteLength(TCoord value) { pcb::AppendLength(OpenLine, value, Board->DisplayUnitImperial()); }
+
 void TOrvexExporter::Write(std::string_view text) { OpenLine += text; }
 
 void TOrvexExporter::WriteLine(std::string_view text) {
@@ -100,8 +102,17 @@ void TOrvexExporter::WriteLineRecord(THandle track) {
     const TCoord x1 = Corrected(t.X()), y1 = Corrected(t.Y()), x2 = Corrected(t.X2()), y2 = Corrected(t.Y2());
     if (std::llabs(int64_t{x1} - x2) < ShortestLine && std::llabs(int64_t{y1} - y2) < ShortestLine) return;
     if (!InDesignSection) Write("    ");
-    Write("    (line (pt " + Length(x1) + " " + Length(y1) + ") (pt " + Length(x2) + " " + Length(y2) + ") (width " +
-          Length(t.Width()) + ") ");
+    Write("    (line (pt ");
+    WriteLength(x1);
+    Write(" ");
+    WriteLength(y1);
+    Write(") (pt ");
+    WriteLength(x2);
+    Write(" ");
+    WriteLength(y2);
+    Write(") (width ");
+    WriteLength(t.Width());
+    Write(") ");
     if (InDesignSection && t.Net() != 0) WriteNetRef(t.Net(), false, 0);
     WriteLine(")");
 }
@@ -125,8 +136,11 @@ void TOrvexExporter::WritePadRecord(THandle pad, int32_t padNumber) {
     pcb::TPcbPad p(pad);
     p.ReadFromHost();
     if (!InDesignSection) Write("    ");
-    Write("    (pad (padNum " + std::to_string(padNumber) + ") (padStyleRef \"" + FindPadStyle(pad) + "\") (pt " +
-          Length(Corrected(p.X())) + " " + Length(Corrected(p.Y())) + ") ");
+    Write("    (pad (padNum " + std::to_string(padNumber) + ") (padStyleRef \"" + FindPadStyle(pad) + "\") (pt ");
+    WriteLength(Corrected(p.X()));
+    Write(" ");
+    WriteLength(Corrected(p.Y()));
+    Write(") ");
     if (p.Rotation() != 0) Write("(rotation " + pcb::FormatAngle(p.Rotation()) + ")");
     if (InDesignSection && p.Net() != 0) WriteNetRef(p.Net(), false, 0);
     if (!InDesignSection) Write("(defaultPinDes " + Quoted(p.GetName()) + ")");
@@ -138,8 +152,11 @@ void TOrvexExporter::WriteViaRecord(THandle via) {
     pcb::TPcbVia v(via);
     v.ReadFromHost();
     if (!InDesignSection) Write("    ");
-    Write("    (via (viaStyleRef \"" + FindViaStyle(via) + "\") (pt " + Length(Corrected(v.X())) + " " +
-          Length(Corrected(v.Y())) + ") ");
+    Write("    (via (viaStyleRef \"" + FindViaStyle(via) + "\") (pt ");
+    WriteLength(Corrected(v.X()));
+    Write(" ");
+    WriteLength(Corrected(v.Y()));
+    Write(") ");
     if (v.Rotation() != 0) Write("(rotation " + pcb::FormatAngle(v.Rotation()) + ")");
     if (InDesignSection && v.Net() != 0) WriteNetRef(v.Net(), false, 0);
     WriteLine(")");
