@@ -18,11 +18,13 @@ using pcbapi::TCoord;
 
 // Rounds the fraction of `value` to the given power of ten. The product is
 // formed with at least a 64-bit significand, so that a fraction whose binary
-// value lies just above a half rounds up as its exact value says.
+// value lies just above a half rounds up as its exact value says. rint gives
+// nearbyint's value (it may only raise the inexact flag, which nothing reads)
+// and compiles to one instruction rather than a library call.
 double RoundFraction(double value, long double factor) {
     const double integerPart = std::trunc(value);
     const long double scaled = static_cast<long double>(value - integerPart) * factor;
-    return static_cast<double>(std::nearbyint(scaled)) / static_cast<double>(factor) + integerPart;
+    return static_cast<double>(std::rint(scaled)) / static_cast<double>(factor) + integerPart;
 }
 
 // Room for the fixed-point text of any finite double: up to 309 integer
