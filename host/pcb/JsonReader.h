@@ -56,8 +56,6 @@ public:
     void Advance() {
         if (Peek() >= 0) ++at_;
     }
-    // Past the byte that Peek has just given.
-    void Skip() { ++at_; }
     // The bytes at hand, without reading more; past `n` of them.
     std::string_view Window() const { return {at_, static_cast<size_t>(end_ - at_)}; }
     void Skip(size_t n) { at_ += n; }
