@@ -331,18 +331,12 @@ public:
     DocumentOutline outline;
     ParseFault fault;
 
-    bool null() { return Scalar(json::value_t::null, [] { return json(); }); }
-    bool boolean(bool v) { return Scalar(json::value_t::boolean, [v] { return json(v); }); }
-    bool number_integer(json::number_integer_t v) {
-        return Scalar(json::value_t::number_integer, [v] { return json(v); });
-    }
-    bool number_unsigned(json::number_unsigned_t v) {
-        return Scalar(json::value_t::number_unsigned, [v] { return json(v); });
-    }
-    bool number_float(json::number_float_t v, const std::string&) {
-        return Scalar(json::value_t::number_float, [v] { return json(v); });
-    }
-    bool string(std::string_view v) { return Scalar(json::value_t::string, [&v] { return json(std::string(v)); }); }
+    bool null() { return Scalar(json::value_t::null); }
+    bool boolean(bool) { return Scalar(json::value_t::boolean); }
+    bool number_integer(json::number_integer_t) { return Scalar(json::value_t::number_integer); }
+    bool number_unsigned(json::number_unsigned_t) { return Scalar(json::value_t::number_unsigned); }
+    bool number_float(json::number_float_t, const std::string&) { return Scalar(json::value_t::number_float); }
+    bool string(std::string_view) { return Scalar(json::value_t::string); }
     bool binary(json::binary_t&) { return true; }
     bool start_object(std::size_t) { return Start(false); }
     bool start_array(std::size_t) { return Start(true); }
@@ -353,7 +347,7 @@ public:
         Frame& f = frames_[depth_ - 1];
         if (!AddKey(f, k)) throw JsonError{Path(), "the key " + Quoted(k) + " is given twice", false};
         if (depth_ == 1) {
-            outline.keys.push_back({std::string(k), reader_.Offset(), json::value_t::null, json()});
+            outline.keys.push_back({std::string(k), reader_.Offset(), json::value_t::null});
             awaitingTopValue_ = true;
         }
         return true;
@@ -404,25 +398,22 @@ private:
 
     // A value begins: counted in its array, noted when it is the document
     // or one of the document's values.
-    template <typename Make>
-    void Begin(json::value_t type, Make make) {
+    void Begin(json::value_t type) {
         if (depth_ == 0) outline.type = type;
         if (depth_ > 0 && frames_[depth_ - 1].array) ++frames_[depth_ - 1].index;
         if (depth_ == 1 && awaitingTopValue_) {
             awaitingTopValue_ = false;
             outline.keys.back().type = type;
-            if (type != json::value_t::object && type != json::value_t::array) outline.keys.back().scalar = make();
         }
     }
 
-    template <typename Make>
-    bool Scalar(json::value_t type, Make make) {
-        Begin(type, make);
+    bool Scalar(json::value_t type) {
+        Begin(type);
         return true;
     }
 
     bool Start(bool array) {
-        Begin(array ? json::value_t::array : json::value_t::object, [] { return json(); });
+        Begin(array ? json::value_t::array : json::value_t::object);
         if (frames_.size() <= depth_) frames_.emplace_back();
         Frame& f = frames_[depth_++];
         f.array = array;

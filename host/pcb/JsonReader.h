@@ -194,12 +194,11 @@ private:
 };
 
 // A key of the document (the top-level object) and its value: where the
-// value starts, its type, and the value itself when it is no array or object.
+// value starts and its type.
 struct TopKey {
     std::string name;
     uint64_t offset = 0;  // just after the key
     json::value_t type = json::value_t::null;
-    json scalar;
     bool fast = false;  // the fast parser read the whole document: it reads the value too
 };
 

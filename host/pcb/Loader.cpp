@@ -361,24 +361,8 @@ private:
         static const JsonValue anArray(json::value_t::array);
         const TopKey& k = *Top(key);
         if (k.type == json::value_t::array) return Node{anArray, nullptr, key, Node::NoIndex};
-        if (k.type == json::value_t::object)
-            ReadValue(reader_, k, holder);
-        else
-            ScalarTree(k.scalar, holder);
+        ReadValue(reader_, k, holder);
         return Node{holder.Root(), nullptr, key, Node::NoIndex};
-    }
-
-    static void ScalarTree(const json& scalar, JsonTree& tree) {
-        tree.Clear();
-        switch (scalar.type()) {
-        case json::value_t::boolean: tree.Flag(scalar.get<bool>()); break;
-        case json::value_t::number_integer: tree.Integer(scalar.get<int64_t>()); break;
-        case json::value_t::number_unsigned: tree.Unsigned(scalar.get<uint64_t>()); break;
-        case json::value_t::number_float: tree.Float(scalar.get<double>()); break;
-        case json::value_t::string: tree.String(scalar.get_ref<const std::string&>()); break;
-        default: tree.Null(); break;
-        }
-        tree.Finish();
     }
 
     // The elements of a document array, read and handed over one by one.
