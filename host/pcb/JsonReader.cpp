@@ -478,29 +478,17 @@ void JsonTree::SetKey(std::string_view key) {
     text_ += key;
 }
 
-void JsonTree::Flag(bool v) {
-    JsonValue j(json::value_t::boolean);
-    j.flag_ = v;
+template <typename Set>
+void JsonTree::PushScalar(json::value_t type, Set set) {
+    JsonValue j(type);
+    set(j);
     Push(j);
 }
 
-void JsonTree::Integer(int64_t v) {
-    JsonValue j(json::value_t::number_integer);
-    j.integer_ = v;
-    Push(j);
-}
-
-void JsonTree::Unsigned(uint64_t v) {
-    JsonValue j(json::value_t::number_unsigned);
-    j.unsigned_ = v;
-    Push(j);
-}
-
-void JsonTree::Float(double v) {
-    JsonValue j(json::value_t::number_float);
-    j.float_ = v;
-    Push(j);
-}
+void JsonTree::Flag(bool v) { PushScalar(json::value_t::boolean, [v](JsonValue& j) { j.flag_ = v; }); }
+void JsonTree::Integer(int64_t v) { PushScalar(json::value_t::number_integer, [v](JsonValue& j) { j.integer_ = v; }); }
+void JsonTree::Unsigned(uint64_t v) { PushScalar(json::value_t::number_unsigned, [v](JsonValue& j) { j.unsigned_ = v; }); }
+void JsonTree::Float(double v) { PushScalar(json::value_t::number_float, [v](JsonValue& j) { j.float_ = v; }); }
 
 void JsonTree::String(std::string_view s) {
     JsonValue j(json::value_t::string);

@@ -191,6 +191,9 @@ private:
     bool hasKey_ = false;
 
     void Push(JsonValue v);
+    // A value of `type` that `set` gives its content.
+    template <typename Set>
+    void PushScalar(json::value_t type, Set set);
 };
 
 // A key of the document (the top-level object) and its value: where the
