@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "common/Strings.h"
 #include "reader/Placement.h"
 #include "reader/Reader.h"
 
@@ -19,6 +20,7 @@ const char* const UnexplainedReason = "not found in the file, and no known reaso
 
 namespace {
 
+using common::UpperCase;
 using orvexreader::NoItem;
 using orvexreader::TDocument;
 using orvexreader::TItem;
@@ -580,12 +582,6 @@ bool TakeOne(std::multiset<std::string>& set, const std::string& key) {
 }
 
 // --- the comparison -------------------------------------------------------
-
-std::string UpperCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string DimensionTypeName(uint8_t type) {
     switch (type) {
