@@ -1123,8 +1123,8 @@ int RunAudit(HostPcb_ListObjects_t list, pcbapi::THandle board, const std::strin
         std::FILE* file = std::fopen(jsonPath.c_str(), "wb");
         const std::string json = AuditJson(result);
         const bool written = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
-        if (file && std::fclose(file) != 0 && written) return 8;
-        if (!written) {
+        const bool closed = file && std::fclose(file) == 0;
+        if (!written || !closed) {
             std::fprintf(stderr, "pcbhost: cannot write the audit to %s\n", jsonPath.c_str());
             return 8;
         }
