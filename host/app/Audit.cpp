@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "common/Strings.h"
 #include "reader/Placement.h"
 #include "reader/Reader.h"
 
@@ -19,6 +20,7 @@ const char* const UnexplainedReason = "not found in the file, and no known reaso
 
 namespace {
 
+using common::UpperCase;
 using orvexreader::NoItem;
 using orvexreader::TDocument;
 using orvexreader::TItem;
@@ -246,7 +248,6 @@ public:
     std::unordered_map<std::string, std::vector<uint32_t>> ByName;  // pattern numbers by instance name
     std::vector<uint32_t> PlaceEntries;                            // by pattern number - 1: its pool entry
     std::unordered_map<const TItem*, std::vector<TEntry>> Local;   // pattern definitions in their own frames
-    std::vector<TEntry>* Collect = nullptr;
     std::unordered_map<std::string, int64_t> LayerNumbers;
 
     void Read() {
@@ -264,6 +265,7 @@ public:
 private:
     const TDocument& Doc;
     std::unordered_map<std::string_view, const TItem*, orvexreader::TNameHash, orvexreader::TNameEqual> Patterns;
+    std::vector<TEntry>* Collect = nullptr;  // while a pattern definition is read: its list
 
     bool IsRecord(const TItem& item, std::string_view keyword) const {
         return item.Kind == TItemKind::Record && Doc.Text(item) == keyword;
@@ -363,7 +365,7 @@ private:
                 ReadMultiLayer(item);
             } else if (IsRecord(item, "layerContents")) {
                 const auto layer = Number(item, "layerNumRef");
-                if (layer) ReadContents(item, static_cast<int64_t>(*layer), 0, orvexreader::TPlacementMap{});
+                if (layer) ReadContents(item, static_cast<int64_t>(*layer));
             }
         }
     }
@@ -372,27 +374,26 @@ private:
         return {m.A * p.X + m.B * p.Y + m.E, m.C * p.X + m.D * p.Y + m.F};
     }
 
-    void AddPoint(TRecord kind, int64_t layer, uint32_t owner, const orvexreader::TPlacementMap& m, const TItem& record) {
+    // Records are read in their own frame, free (owner 0): a pattern's are
+    // placed afterwards (Place). A dimension's owner is its style (StyleCode).
+    void AddPoint(TRecord kind, int64_t layer, const TItem& record, uint32_t owner = 0) {
         const TItem* pt = Doc.Child(record, "pt");
         const auto p = pt ? PointOf(*pt) : std::nullopt;
         if (!p) return;
-        const TPoint at = Map(m, *p);
-        Emit({kind, layer, owner, at.X, at.Y, at.X, at.Y});
+        Emit({kind, layer, owner, p->X, p->Y, p->X, p->Y});
     }
 
-    void AddFirstPoint(TRecord kind, int64_t layer, uint32_t owner, const orvexreader::TPlacementMap& m,
-                       const TItem* poly) {
+    void AddFirstPoint(TRecord kind, int64_t layer, const TItem* poly) {
         if (!poly) return;
         ForEachPoint(*poly, [&](TPoint first) {
-            const TPoint at = Map(m, first);
-            Emit({kind, layer, owner, at.X, at.Y, at.X, at.Y});
+            Emit({kind, layer, 0, first.X, first.Y, first.X, first.Y});
             return false;
         });
     }
 
     // A fill's polygon by its centre: the rectangle the file holds may be
     // the bounding rectangle of a turned fill.
-    void AddCentre(int64_t layer, uint32_t owner, const orvexreader::TPlacementMap& m, const TItem& poly) {
+    void AddCentre(int64_t layer, const TItem& poly) {
         bool any = false;
         double left = 0, right = 0, bottom = 0, top = 0;
         ForEachPoint(poly, [&](TPoint p) {
@@ -402,8 +403,8 @@ private:
             return true;
         });
         if (!any) return;
-        const TPoint at = Map(m, {(left + right) / 2, (bottom + top) / 2});
-        Emit({TRecord::Poly, layer, owner, at.X, at.Y, at.X, at.Y});
+        const TPoint at{(left + right) / 2, (bottom + top) / 2};
+        Emit({TRecord::Poly, layer, 0, at.X, at.Y, at.X, at.Y});
     }
 
     // A dimension record is filed under its style, as the host's type names
@@ -421,8 +422,8 @@ private:
 
     void ReadMultiLayer(const TItem& multiLayer) {
         for (const TItem& item : Doc.ItemsOf(multiLayer)) {
-            if (IsRecord(item, "pad")) AddPoint(TRecord::Pad, AnyLayer, 0, {}, item);
-            else if (IsRecord(item, "via")) AddPoint(TRecord::Via, AnyLayer, 0, {}, item);
+            if (IsRecord(item, "pad")) AddPoint(TRecord::Pad, AnyLayer, item);
+            else if (IsRecord(item, "via")) AddPoint(TRecord::Via, AnyLayer, item);
             else if (IsRecord(item, "pattern")) ReadPlacedPattern(item);
         }
     }
@@ -485,12 +486,12 @@ private:
         for (const TItem& item : Doc.ItemsOf(*graphics)) {
             if (IsRecord(item, "multiLayer")) {
                 for (const TItem& object : Doc.ItemsOf(item)) {
-                    if (IsRecord(object, "pad")) AddPoint(TRecord::Pad, AnyLayer, 0, {}, object);
-                    else if (IsRecord(object, "via")) AddPoint(TRecord::Via, AnyLayer, 0, {}, object);
+                    if (IsRecord(object, "pad")) AddPoint(TRecord::Pad, AnyLayer, object);
+                    else if (IsRecord(object, "via")) AddPoint(TRecord::Via, AnyLayer, object);
                 }
             } else if (IsRecord(item, "layerContents")) {
                 const auto layer = Number(item, "layerNumRef");
-                if (layer) ReadContents(item, static_cast<int64_t>(*layer), 0, {});
+                if (layer) ReadContents(item, static_cast<int64_t>(*layer));
             }
         }
     }
@@ -504,7 +505,7 @@ private:
             Pool.Add(entry);
     }
 
-    void ReadContents(const TItem& contents, int64_t layer, uint32_t owner, const orvexreader::TPlacementMap& m) {
+    void ReadContents(const TItem& contents, int64_t layer) {
         for (const TItem& item : Doc.ItemsOf(contents)) {
             if (item.Kind != TItemKind::Record) continue;
             const std::string_view keyword = Doc.Text(item);
@@ -516,24 +517,23 @@ private:
                     return found < 2;
                 });
                 if (found < 2) continue;
-                const TPoint a = Map(m, ends[0]), b = Map(m, ends[1]);
-                Emit({TRecord::Line, layer, owner, a.X, a.Y, b.X, b.Y});
+                Emit({TRecord::Line, layer, 0, ends[0].X, ends[0].Y, ends[1].X, ends[1].Y});
             } else if (keyword == "arc") {
-                AddPoint(TRecord::Arc, layer, owner, m, item);
+                AddPoint(TRecord::Arc, layer, item);
             } else if (keyword == "text") {
-                AddPoint(TRecord::Text, layer, owner, m, item);
+                AddPoint(TRecord::Text, layer, item);
             } else if (keyword == "pcbPoly") {
-                AddCentre(layer, owner, m, item);
+                AddCentre(layer, item);
             } else if (keyword == "attr") {
-                AddPoint(TRecord::Attr, layer, owner, m, item);
+                AddPoint(TRecord::Attr, layer, item);
             } else if (keyword == "copperPour95") {
-                AddFirstPoint(TRecord::Pour, layer, owner, m, Doc.Child(item, "pcbPoly"));
+                AddFirstPoint(TRecord::Pour, layer, Doc.Child(item, "pcbPoly"));
             } else if (keyword == "planeObj") {
-                AddFirstPoint(TRecord::Plane, layer, owner, m, Doc.Child(item, "pcbPoly"));
+                AddFirstPoint(TRecord::Plane, layer, Doc.Child(item, "pcbPoly"));
             } else if (keyword == "dimension") {
-                AddPoint(TRecord::Dimension, layer, StyleCode(item), m, item);
+                AddPoint(TRecord::Dimension, layer, item, StyleCode(item));
             } else if (keyword == "room") {
-                AddFirstPoint(TRecord::Room, layer, owner, m, Doc.Child(item, "poly"));
+                AddFirstPoint(TRecord::Room, layer, Doc.Child(item, "poly"));
             }
         }
     }
@@ -580,12 +580,6 @@ bool TakeOne(std::multiset<std::string>& set, const std::string& key) {
 }
 
 // --- the comparison -------------------------------------------------------
-
-std::string UpperCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string DimensionTypeName(uint8_t type) {
     switch (type) {
@@ -1127,8 +1121,8 @@ int RunAudit(HostPcb_ListObjects_t list, pcbapi::THandle board, const std::strin
         std::FILE* file = std::fopen(jsonPath.c_str(), "wb");
         const std::string json = AuditJson(result);
         const bool written = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
-        if (file && std::fclose(file) != 0 && written) return 8;
-        if (!written) {
+        const bool closed = file && std::fclose(file) == 0;
+        if (!written || !closed) {
             std::fprintf(stderr, "pcbhost: cannot write the audit to %s\n", jsonPath.c_str());
             return 8;
         }

@@ -202,18 +202,11 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                     ForDescribe, v);
     describe->add_option("BOARD", options.Board, "the board description (JSON)")->required();
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::CallForVersion& version) {
-        std::printf("%s\n", version.what());
-        return 0;
-    } catch (const CLI::ParseError& error) {
+    const int parsed = clihelp::Parse(app, argc, argv, [&](const CLI::ParseError& error) {
         const std::vector<CLI::App*> chosen = app.get_subcommands();
         return BadCommandLine(Explain(error, app), chosen.empty() ? &app : chosen.front());
-    }
+    });
+    if (parsed >= 0) return parsed;
     const std::vector<CLI::App*> chosen = app.get_subcommands();
     if (chosen.empty()) return BadCommandLine("no command given", &app);
     const CLI::App* chosenCommand = chosen.front();

@@ -234,13 +234,11 @@ size_t WriteFixedFromFloat(float value, int decimals, char* out) {
     return WriteFixed(ExpandFloat(std::fabs(value)), value < 0, decimals, '.', out);
 }
 
-std::string LengthText(std::string_view fixed, bool imperial) {
-    const std::string_view number = WithoutTrailingZeros(fixed);
-    const std::string_view unit = imperial ? "mil" : "mm";
-    std::string out;
-    out.reserve(number.size() + unit.size());
-    out.append(number).append(unit);
-    return out;
+// A length's fixed-point text, without trailing zeros of its fraction, and
+// its unit appended to `out`.
+void AppendLengthText(std::string& out, std::string_view fixed, bool imperial) {
+    out.append(WithoutTrailingZeros(fixed));
+    out.append(imperial ? "mil" : "mm");
 }
 
 }  // namespace
@@ -280,14 +278,15 @@ std::string FormatLength(TCoord length, bool imperial) {
 void AppendLength(std::string& out, TCoord length, bool imperial) {
     const float single = static_cast<float>(imperial ? CoordToMils(length) : CoordToMillimetres(length));
     char text[FixedCapacity];
-    out.append(WithoutTrailingZeros({text, WriteFixedFromFloat(single, imperial ? 3 : 5, text)}));
-    out.append(imperial ? "mil" : "mm");
+    AppendLengthText(out, {text, WriteFixedFromFloat(single, imperial ? 3 : 5, text)}, imperial);
 }
 
 std::string FormatHeaderLength(TCoord length, bool imperial) {
     const double value = imperial ? CoordToMils(length) : CoordToMillimetres(length);
     char text[FixedCapacity];
-    return LengthText({text, WriteFixedFrom18Digits(value, imperial ? 3 : 4, '.', text)}, imperial);
+    std::string out;
+    AppendLengthText(out, {text, WriteFixedFrom18Digits(value, imperial ? 3 : 4, '.', text)}, imperial);
+    return out;
 }
 
 std::string FormatAngle(double degrees) { return FixedFrom18Digits(degrees, 1, common::DecimalSeparator()); }

@@ -227,7 +227,7 @@ void TOrvexExporter::ReportSkippedPrimitives() {
         }
         pcb::TPCBObject object(handle);
         object.ReadFromHost();
-        report::LogWarning("Free " + std::string(pcb::ObjectKindName(kind)) + " On Layer " +
+        report::LogWarning("Free " + std::string(pcb::ObjectKindName(kind)) + " Object On Layer " +
                            std::string(pcb::LayerName(object.Layer())) + " at (" +
                            pcb::FormatLength(object.X(), imperial) + ", " + pcb::FormatLength(object.Y(), imperial) +
                            ") has negative coordinates and has not been exported");

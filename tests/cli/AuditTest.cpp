@@ -135,8 +135,8 @@ TEST(Audit, LeftOutObjectsHaveTheirReasons) {
     for (size_t i : {4, 5}) host[i].Info.Component = host[1].Info.Handle;
     const std::string report =
         "Export log for : x.Rep\r\n"
-        "      Warning: Free Track On Layer TopLayer at (-10mil, 10mil) has negative coordinates and has not been "
-        "exported\r\n"
+        "      Warning: Free Track Object On Layer TopLayer at (-10mil, 10mil) has negative coordinates and has not "
+        "been exported\r\n"
         "      Warning: Linear Dimension On Layer TopLayer has fewer drawing primitives or reference points than its "
         "type needs; it has not been exported\r\n \r\nEndLog\r\n";
     const hostapp::TAuditResult result = hostapp::Audit(host, File, report);
@@ -242,8 +242,8 @@ TEST_F(AuditRun, DemoListsItsSkippedPad) {
         << run.Output;
     EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
     const std::string report = Read(Dir / "demo.Rep");
-    EXPECT_NE(report.find("      Warning: Free Pad On Layer Mechanical1 at (-50mil, 1000mil) has negative coordinates "
-                          "and has not been exported\r\n"),
+    EXPECT_NE(report.find("      Warning: Free Pad Object On Layer Mechanical1 at (-50mil, 1000mil) has negative "
+                          "coordinates and has not been exported\r\n"),
               std::string::npos)
         << report;
 }
@@ -262,7 +262,7 @@ TEST_F(AuditRun, ReportNamesAHundredSkippedAndCountsTheRest) {
     EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
     const std::string report = Read(Dir / "b.Rep");
     size_t named = 0;
-    for (size_t at = 0; (at = report.find("      Warning: Free Track On Layer TopLayer at (-10mil, ", at)) !=
+    for (size_t at = 0; (at = report.find("      Warning: Free Track Object On Layer TopLayer at (-10mil, ", at)) !=
                         std::string::npos;
          ++at)
         ++named;

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,25 @@ inline void Configure(CLI::App& app, const std::string& usage, const std::string
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", version, "print the name and version and exit");
     app.footer(footer);
+}
+
+// Parses the command line: --help and --version print here and end the
+// program with 0; a parse error goes to `reject`, which says why and returns
+// the exit status. -1 when the program is to run.
+template <class TReject>
+int Parse(CLI::App& app, int argc, char** argv, TReject reject) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        return reject(error);
+    }
+    return -1;
 }
 
 }  // namespace clihelp

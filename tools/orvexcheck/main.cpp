@@ -83,17 +83,9 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
         ->option_text("LIST")
         ->expected(0, 1)
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::CallForVersion& version) {
-        std::printf("%s\n", version.what());
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        return BadCommandLine(Explain(error, app));
-    }
+    const int parsed =
+        clihelp::Parse(app, argc, argv, [&](const CLI::ParseError& error) { return BadCommandLine(Explain(error, app)); });
+    if (parsed >= 0) return parsed;
     if (app.count("--svg") > 0 && options.Picture.empty())
         return BadCommandLine("--svg needs the name of the picture to write");
     if (app.count("--layers") > 0 && options.Layers.empty()) return BadCommandLine("--layers needs a list of layers");
