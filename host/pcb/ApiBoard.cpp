@@ -102,21 +102,47 @@ bool IteratorAccepts(const Iterator& it, const Object& o, bool board) {
     return !(board && it.method == 1 && !o.IsFree());
 }
 
-// The next object after the iterator's cursor in a board index or in a
-// container's children.
+void Remember(Iterator& it, const HandleMap& index, HandleMap::const_iterator pos) {
+    it.handles = &index;
+    it.handlePos = pos;
+    it.tree = nullptr;
+}
+
+void Remember(Iterator& it, const ChildMap::Map& index, ChildMap::Map::const_iterator pos) {
+    it.tree = &index;
+    it.treePos = pos;
+    it.handles = nullptr;
+}
+
+// The first object the iterator accepts from a position of an index on.
 template <typename Index>
-THandle AdvanceIn(const Index& index, Iterator& it, bool board) {
-    for (auto pos = index.upper_bound(it.cursor); pos != index.end(); ++pos) {
+THandle AdvanceFrom(const Index& index, typename Index::const_iterator pos, Iterator& it, bool board) {
+    for (; pos != index.end(); ++pos) {
         if (IteratorAccepts(it, *pos->second, board)) {
             it.cursor = pos->first;
+            Remember(it, index, pos);
+            it.walksBoard = board;
+            it.standsAt = IndexChanges::Count();
             return pos->first;
         }
     }
     it.cursor = UINT32_MAX;
+    it.standsAt = 0;
     return 0;
 }
 
+// The next object after the iterator's cursor in a board index or in a
+// container's children.
+template <typename Index>
+THandle AdvanceIn(const Index& index, Iterator& it, bool board) {
+    return AdvanceFrom(index, index.upper_bound(it.cursor), it, board);
+}
+
 THandle Advance(Iterator& it) {
+    if (it.standsAt == IndexChanges::Count()) {
+        if (it.handles) return AdvanceFrom(*it.handles, ++HandleMap::const_iterator(it.handlePos), it, it.walksBoard);
+        return AdvanceFrom(*it.tree, std::next(it.treePos), it, it.walksBoard);
+    }
     if (Document* doc = BoardOf(it.container)) {
         if (it.content >= doc->contents.size()) return 0;
         const Content& c = *doc->contents[it.content];
@@ -309,6 +335,7 @@ THandle PCBAPI_CALL PcbApi_GetFirstObject(THandle iterator) {
     Iterator* it = Db().FindIterator(iterator);
     if (!it || it->spatial) return 0;
     it->cursor = 0;
+    it->standsAt = 0;
     return Advance(*it);
 }
 

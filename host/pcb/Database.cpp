@@ -68,6 +68,7 @@ static bool ShapesRules(const Object& o) { return o.kind == KindRule || o.kind =
 void Content::Insert(Object* o) {
     if (document && ShapesRules(*o)) document->RulesChanged();
     NoteBoardChange();
+    IndexChanges::Note();
     o->content = this;
     all.insert_or_assign(o->handle, o);
     byKind[o->kind % KindCount].insert_or_assign(o->handle, o);
@@ -77,6 +78,7 @@ void Content::Insert(Object* o) {
 void Content::Erase(Object* o) {
     if (document && ShapesRules(*o)) document->RulesChanged();
     NoteBoardChange();
+    IndexChanges::Note();
     all.erase(o->handle);
     byKind[o->kind % KindCount].erase(o->handle);
     auto it = byLayer.find(o->layer);
@@ -86,6 +88,7 @@ void Content::Erase(Object* o) {
 
 void Content::ChangeLayer(Object* o, THostLayer newLayer) {
     NoteBoardChange();
+    IndexChanges::Note();
     auto it = byLayer.find(o->layer);
     if (it != byLayer.end()) it->second.erase(o->handle);
     o->layer = newLayer;
@@ -209,6 +212,7 @@ void Database::RemoveFromOwners(Object& o) {
 
 void Database::Destroy(Object& o) {
     NoteBoardChange();
+    IndexChanges::Note();
     if (o.kind == KindNet) {
         for (auto& [h, pad] : o.children) pad->net = 0;
         o.children.clear();
@@ -303,6 +307,7 @@ Document& Database::AddDocument(std::unique_ptr<Document> document) {
 }
 
 void Database::CloseDocument(Document& document) {
+    IndexChanges::Note();
     for (auto& content : document.contents) {
         std::vector<THandle> handles;
         handles.reserve(content->all.size());

@@ -235,6 +235,18 @@ struct Document;
 class SpatialIndex;
 struct Object;
 
+// Counts the changes of the indexes that iterators walk (a content's, an
+// object's children): an iterator resumes from where it stands only while
+// the count is the one of its last step.
+class IndexChanges {
+public:
+    static void Note() { ++count_; }
+    static uint64_t Count() { return count_; }
+
+private:
+    static inline uint64_t count_ = 1;
+};
+
 // The children of an object, by handle. Most objects have none (tracks,
 // texts, pads): the tree is made for the first child, so that an object
 // without children holds one pointer, not an empty tree.
@@ -248,9 +260,16 @@ public:
     size_t size() const { return map_ ? map_->size() : 0; }
     bool empty() const { return size() == 0; }
     size_t count(THandle handle) const { return map_ ? map_->count(handle) : 0; }
-    size_t erase(THandle handle) { return map_ ? map_->erase(handle) : 0; }
-    void clear() { map_.reset(); }
+    size_t erase(THandle handle) {
+        IndexChanges::Note();
+        return map_ ? map_->erase(handle) : 0;
+    }
+    void clear() {
+        IndexChanges::Note();
+        map_.reset();
+    }
     Object*& operator[](THandle handle) {
+        IndexChanges::Note();
         if (!map_) map_ = std::make_unique<Map>();
         return (*map_)[handle];
     }
@@ -330,6 +349,7 @@ public:
 
     class const_iterator {
     public:
+        const_iterator() = default;
         const_iterator(const value_type* at, const value_type* end) : at_(at), end_(end) { SkipGaps(); }
         const value_type& operator*() const { return *at_; }
         const value_type* operator->() const { return at_; }
@@ -341,8 +361,8 @@ public:
         bool operator==(const const_iterator& other) const { return at_ == other.at_; }
 
     private:
-        const value_type* at_;
-        const value_type* end_;
+        const value_type* at_ = nullptr;
+        const value_type* end_ = nullptr;
         void SkipGaps() {
             while (at_ != end_ && !at_->second) ++at_;
         }
@@ -430,6 +450,16 @@ struct Iterator {
     uint8_t method = 0;
     THostLayer layer = 0;
     THandle cursor = 0;
+    // Where the last step stopped, in the index it walked: the next step
+    // goes on from there while no index has changed since (`standsAt`, the
+    // count of IndexChanges then; 0 for none), instead of searching for the
+    // cursor. One of `handles` and `tree` is set.
+    uint64_t standsAt = 0;
+    bool walksBoard = false;
+    const HandleMap* handles = nullptr;
+    HandleMap::const_iterator handlePos;
+    const ChildMap::Map* tree = nullptr;
+    ChildMap::Map::const_iterator treePos;
     // Spatial iterators: a snapshot of the objects found.
     bool spatial = false;
     std::vector<THandle> found;
