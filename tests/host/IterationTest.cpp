@@ -88,6 +88,83 @@ TEST(Iteration, SurvivesRemovalWhileWalking) {
     PcbApi_DestroyIterator(it);
 }
 
+// Changes made between two steps of a walk: the next step goes on after the
+// object the walk stood on, in the indexes as they are now. A walk by layer
+// goes through the layer's index, a walk of every track through the kind's.
+TEST(Iteration, StepsFollowChangesMadeBetweenThem) {
+    const std::string board = R"json({"objects": [
+      {"kind": "track", "x2": 10, "layer": "TopLayer"}, {"kind": "track", "x2": 11, "layer": "TopLayer"},
+      {"kind": "track", "x2": 12, "layer": "TopLayer"}, {"kind": "track", "x2": 13, "layer": "TopLayer"},
+      {"kind": "track", "x2": 14, "layer": "TopLayer"}, {"kind": "track", "x2": 15, "layer": "TopLayer"},
+      {"kind": "track", "x2": 20, "layer": "BottomLayer"}, {"kind": "track", "x2": 21, "layer": "BottomLayer"},
+      {"kind": "track", "x2": 22, "layer": "BottomLayer"}]})json";
+    const auto setLayer = [](THandle track, THostLayer layer) {
+        pcbapi::TTrackRecord t{};
+        PcbApi_QueryTrack(1, track, &t);
+        t.Common.Layer = layer;
+        PcbApi_QueryTrack(0, track, &t);
+    };
+    // The walk's tracks by their x2, 99 for the one added during the walk.
+    const auto x2Of = [](THandle track) {
+        pcbapi::TTrackRecord t{};
+        PcbApi_QueryTrack(1, track, &t);
+        return static_cast<int>(t.X2 / 10000);
+    };
+    struct Case {
+        THostLayer layer;
+        std::vector<int> expected;
+    };
+    for (const Case& c : {Case{1, {10, 11, 12, 14, 15, 20, 99}}, Case{0, {10, 11, 12, 13, 14, 15, 20, 21, 22, 99}}}) {
+        THandle b = Open(board);
+        const std::vector<THandle> tracks = Walk(b, KindTrack, 0);
+        ASSERT_EQ(tracks.size(), 9u);
+        THandle it = PcbApi_CreateIterator(b, KindTrack, 0, c.layer);
+        std::vector<int> seen;
+        int step = 0;
+        for (THandle h = PcbApi_GetFirstObject(it); h != 0; h = PcbApi_GetNextObject(it), ++step) {
+            seen.push_back(x2Of(h));
+            if (step == 0) {
+                EXPECT_EQ(PcbApi_DeleteObjectFromContainer(b, h), 0);  // the one it stands on
+            } else if (step == 1) {
+                setLayer(tracks[3], 32);  // ahead, out of the top layer
+                setLayer(tracks[6], 1);   // ahead, into it
+            } else if (step == 2) {
+                setLayer(h, 32);          // the one it stands on, out of the top layer
+                setLayer(tracks[1], 32);  // behind
+                THandle added = PcbApi_CreateObject(KindTrack);
+                pcbapi::TTrackRecord t{};
+                PcbApi_QueryTrack(1, added, &t);
+                t.X2 = 990000;
+                PcbApi_QueryTrack(0, added, &t);
+                EXPECT_EQ(PcbApi_AddObjectToContainer(b, added), 0);
+            }
+        }
+        PcbApi_DestroyIterator(it);
+        EXPECT_EQ(seen, c.expected) << "layer " << c.layer;
+    }
+}
+
+// A component's primitives walked while each one is taken out of it and the
+// component is turned over: every primitive comes once, in host order.
+TEST(Iteration, ContainerWalkSurvivesRemovalAndFlipping) {
+    THandle board = Open(Board);
+    THandle u1 = ComponentByDesignator(board, "U1");
+    const std::vector<THandle> before = Walk(u1, 0, 0);
+    std::vector<THandle> seen;
+    THandle it = PcbApi_CreateIterator(u1, 0, 0, 0);
+    for (THandle h = PcbApi_GetFirstObject(it); h != 0; h = PcbApi_GetNextObject(it)) {
+        seen.push_back(h);
+        pcbapi::TComponentRecord comp{};
+        PcbApi_QueryComponent(1, u1, &comp);
+        comp.Common.Layer = comp.Common.Layer == 1 ? 32 : 1;
+        EXPECT_EQ(PcbApi_QueryComponent(2, u1, &comp), 0);
+        EXPECT_EQ(PcbApi_DeleteObjectFromContainer(u1, h), 0);
+    }
+    PcbApi_DestroyIterator(it);
+    EXPECT_EQ(seen, before);
+    EXPECT_TRUE(Walk(u1, 0, 0).empty());
+}
+
 TEST(Iteration, ScratchObjectsJoinAndLeave) {
     THandle board = Open(Board);
     size_t before = Walk(board, KindPad, 1).size();
