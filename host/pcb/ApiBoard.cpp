@@ -391,21 +391,22 @@ THandle PCBAPI_CALL PcbApi_GetNextSpatialObject(THandle iterator, uint8_t* kind)
 
 // ---- kind and extent ----
 
+// An object's handle is never a board's: the objects, far more often asked
+// for, are looked for first.
 int32_t PCBAPI_CALL PcbApi_GetObjectIdFromObjectHandle(THandle object) {
-    if (BoardOf(object)) return 25;
-    Object* o = ObjectOf(object);
-    return o ? o->kind : 0;
+    if (Object* o = ObjectOf(object)) return o->kind;
+    return BoardOf(object) ? 25 : 0;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryObjectBoundingRectangle(THandle object, TRect* rect) {
     if (!rect) return Failed;
-    if (Document* doc = BoardOf(object)) {
-        *rect = BoardBounds(Db(), *doc).Rect();
+    if (Object* o = ObjectOf(object)) {
+        *rect = BoundsOf(Db(), *o).Rect();
         return Ok;
     }
-    Object* o = ObjectOf(object);
-    if (!o) return Failed;
-    *rect = BoundsOf(Db(), *o).Rect();
+    Document* doc = BoardOf(object);
+    if (!doc) return Failed;
+    *rect = BoardBounds(Db(), *doc).Rect();
     return Ok;
 }
 
