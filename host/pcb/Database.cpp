@@ -318,7 +318,7 @@ void Database::CloseDocument(Document& document) {
     }
     const THandle board = document.board;
     std::erase_if(iterators_, [&](const auto& entry) {
-        const THandle container = entry.second.container;
+        const THandle container = entry.second->container;
         return container == board || (!Find(container) && !FindBoard(container));
     });
     boards_.erase(board);
@@ -331,16 +331,27 @@ Document* Database::DocumentOf(const Object& o) const { return o.content ? o.con
 
 THandle Database::AddIterator(Iterator it) {
     THandle h = NewHandle();
-    iterators_.emplace(h, std::move(it));
+    iterators_.emplace_back(h, std::make_unique<Iterator>(std::move(it)));
     return h;
 }
 
-Iterator* Database::FindIterator(THandle handle) {
-    auto it = iterators_.find(handle);
-    return it == iterators_.end() ? nullptr : &it->second;
+std::vector<std::pair<THandle, std::unique_ptr<Iterator>>>::iterator Database::IteratorAt(THandle handle) {
+    auto it = std::lower_bound(iterators_.begin(), iterators_.end(), handle,
+                               [](const auto& entry, THandle h) { return entry.first < h; });
+    return it != iterators_.end() && it->first == handle ? it : iterators_.end();
 }
 
-bool Database::DestroyIterator(THandle handle) { return iterators_.erase(handle) != 0; }
+Iterator* Database::FindEarlierIterator(THandle handle) {
+    auto it = IteratorAt(handle);
+    return it == iterators_.end() ? nullptr : it->second.get();
+}
+
+bool Database::DestroyIterator(THandle handle) {
+    auto it = IteratorAt(handle);
+    if (it == iterators_.end()) return false;
+    iterators_.erase(it);
+    return true;
+}
 
 Placement PlacementOf(const Object& component) {
     Placement p;

@@ -504,7 +504,10 @@ public:
     Document* DocumentOf(const Object& o) const;
 
     THandle AddIterator(Iterator it);
-    Iterator* FindIterator(THandle handle);
+    Iterator* FindIterator(THandle handle) {
+        if (!iterators_.empty() && iterators_.back().first == handle) return iterators_.back().second.get();
+        return FindEarlierIterator(handle);
+    }
     bool DestroyIterator(THandle handle);
 
     size_t LiveObjects() const { return live_; }
@@ -520,10 +523,14 @@ private:
     size_t live_ = 0;
     std::vector<std::unique_ptr<Document>> documents_;
     std::unordered_map<THandle, Document*> boards_;
-    std::unordered_map<THandle, Iterator> iterators_;
+    // In handle order, as handles only grow; a walk mostly steps the iterator
+    // made last, which FindIterator tries first.
+    std::vector<std::pair<THandle, std::unique_ptr<Iterator>>> iterators_;
     Document* current_ = nullptr;
 
     void RemoveFromOwners(Object& o);
+    Iterator* FindEarlierIterator(THandle handle);
+    std::vector<std::pair<THandle, std::unique_ptr<Iterator>>>::iterator IteratorAt(THandle handle);
 };
 
 // The placement of a component, from its own values.
