@@ -88,8 +88,8 @@ const HandleMap& BoardIndex(const Content& c, const Iterator& it) {
 
 // The layer's index instead, when an iterator filters by layer and the layer
 // holds fewer objects than the other index.
-const std::map<THandle, Object*>* LayerIndex(const Content& c, const Iterator& it, size_t than) {
-    static const std::map<THandle, Object*> none;
+const HandleMap* LayerIndex(const Content& c, const Iterator& it, size_t than) {
+    static const HandleMap none;
     if (it.layer == 0 || LayerName(it.layer).empty()) return nullptr;
     auto l = c.byLayer.find(it.layer);
     const auto* byLayer = l == c.byLayer.end() ? &none : &l->second;
@@ -118,12 +118,13 @@ void Remember(Iterator& it, const ChildMap::Map& index, ChildMap::Map::const_ite
 template <typename Index>
 THandle AdvanceFrom(const Index& index, typename Index::const_iterator pos, Iterator& it, bool board) {
     for (; pos != index.end(); ++pos) {
-        if (IteratorAccepts(it, *pos->second, board)) {
-            it.cursor = pos->first;
+        const auto& [handle, object] = *pos;
+        if (IteratorAccepts(it, *object, board)) {
+            it.cursor = handle;
             Remember(it, index, pos);
             it.walksBoard = board;
             it.standsAt = IndexChanges::Count();
-            return pos->first;
+            return handle;
         }
     }
     it.cursor = UINT32_MAX;

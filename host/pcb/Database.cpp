@@ -26,40 +26,70 @@ pcbapi::TDielectricRecord DefaultDielectric() {
 }
 
 void HandleMap::insert_or_assign(THandle handle, Object* object) {
-    if (entries_.empty() || entries_.back().first < handle) {
+    if ((entries_.empty() || entries_.back().first < handle) && (late_.empty() || late_.rbegin()->first < handle)) {
         entries_.emplace_back(handle, object);
         ++live_;
         return;
     }
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
-                               [](const value_type& e, THandle h) { return e.first < h; });
-    if (it != entries_.end() && it->first == handle) {
+    auto it = Entry(handle);
+    if (it != entries_.end()) {
         if (!it->second) ++live_;
         it->second = object;
         return;
     }
-    entries_.insert(it, {handle, object});
-    ++live_;
+    if (late_.insert_or_assign(handle, object).second) ++live_;
+    if (late_.size() > 64 && late_.size() > entries_.size() / 8) MergeLate();
 }
 
 size_t HandleMap::erase(THandle handle) {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
-                               [](const value_type& e, THandle h) { return e.first < h; });
-    if (it == entries_.end() || it->first != handle || !it->second) return 0;
+    auto it = Entry(handle);
+    if (it == entries_.end()) {
+        const size_t erased = late_.erase(handle);
+        live_ -= erased;
+        return erased;
+    }
+    if (!it->second) return 0;
     it->second = nullptr;
     --live_;
-    while (!entries_.empty() && !entries_.back().second) entries_.pop_back();
-    const size_t gaps = entries_.size() - live_;
-    if (gaps > 64 && gaps > live_)
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const value_type& e) { return !e.second; }),
-                       entries_.end());
+    SweepGaps();
     return 1;
 }
 
 HandleMap::const_iterator HandleMap::upper_bound(THandle handle) const {
     auto it = std::upper_bound(entries_.begin(), entries_.end(), handle,
                                [](THandle h, const value_type& e) { return h < e.first; });
-    return {entries_.data() + (it - entries_.begin()), entries_.data() + entries_.size()};
+    return At(entries_.data() + (it - entries_.begin()), late_.upper_bound(handle));
+}
+
+// The array's entry of a handle, a gap or an object; none when the handle
+// is not in the array.
+std::vector<HandleMap::value_type>::iterator HandleMap::Entry(THandle handle) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
+                               [](const value_type& e, THandle h) { return e.first < h; });
+    return it != entries_.end() && it->first == handle ? it : entries_.end();
+}
+
+void HandleMap::SweepGaps() {
+    while (!entries_.empty() && !entries_.back().second) entries_.pop_back();
+    const size_t inArray = live_ - late_.size();
+    const size_t gaps = entries_.size() - inArray;
+    if (gaps > 64 && gaps > inArray)
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const value_type& e) { return !e.second; }),
+                       entries_.end());
+}
+
+void HandleMap::MergeLate() {
+    std::vector<value_type> merged;
+    merged.reserve(live_);
+    auto late = late_.begin();
+    for (const value_type& e : entries_) {
+        if (!e.second) continue;
+        for (; late != late_.end() && late->first < e.first; ++late) merged.emplace_back(late->first, late->second);
+        merged.push_back(e);
+    }
+    for (; late != late_.end(); ++late) merged.emplace_back(late->first, late->second);
+    entries_ = std::move(merged);
+    late_.clear();
 }
 
 // Whether adding or removing the object changes what the rule look-ups answer.
@@ -72,7 +102,7 @@ void Content::Insert(Object* o) {
     o->content = this;
     all.insert_or_assign(o->handle, o);
     byKind[o->kind % KindCount].insert_or_assign(o->handle, o);
-    byLayer[o->layer][o->handle] = o;
+    byLayer[o->layer].insert_or_assign(o->handle, o);
 }
 
 void Content::Erase(Object* o) {
@@ -92,7 +122,7 @@ void Content::ChangeLayer(Object* o, THostLayer newLayer) {
     auto it = byLayer.find(o->layer);
     if (it != byLayer.end()) it->second.erase(o->handle);
     o->layer = newLayer;
-    byLayer[newLayer][o->handle] = o;
+    byLayer[newLayer].insert_or_assign(o->handle, o);
 }
 
 LayerState& Document::Layer(THostLayer layer) {

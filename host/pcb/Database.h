@@ -340,29 +340,48 @@ struct Object {
 // Objects by handle, in handle order: the part of a std::map<THandle,
 // Object*> that a content's indexes use. Objects mostly join at the end, as
 // handles only grow, so a sorted array serves, at 16 bytes an object where a
-// tree node takes 64; a board of a million objects holds two such indexes.
+// tree node takes 64, and a walk reads memory in order.
 // A removed object leaves a gap that its return fills; gaps are swept out
-// once they outnumber the objects, so walking stays in proportion.
+// once they outnumber the objects, so walking stays in proportion. An object
+// that joins behind the last one without a gap of its own (one moved onto a
+// layer, one placed again) waits in a tree beside the array, so that joining
+// never shifts the array; the tree is merged into the array once it has grown
+// to an eighth of it, and a walk takes from both in handle order.
 class HandleMap {
 public:
     using value_type = std::pair<THandle, Object*>;
+    using Late = std::map<THandle, Object*>;
 
     class const_iterator {
     public:
         const_iterator() = default;
-        const_iterator(const value_type* at, const value_type* end) : at_(at), end_(end) { SkipGaps(); }
-        const value_type& operator*() const { return *at_; }
-        const value_type* operator->() const { return at_; }
-        const_iterator& operator++() {
-            ++at_;
+        const_iterator(const value_type* at, const value_type* end, Late::const_iterator late,
+                       Late::const_iterator lateEnd)
+            : at_(at), end_(end), late_(late), lateEnd_(lateEnd) {
             SkipGaps();
+        }
+        value_type operator*() const { return FromLate() ? value_type(late_->first, late_->second) : *at_; }
+        struct Arrow {
+            value_type entry;
+            const value_type* operator->() const { return &entry; }
+        };
+        Arrow operator->() const { return {**this}; }
+        const_iterator& operator++() {
+            if (FromLate()) {
+                ++late_;
+            } else {
+                ++at_;
+                SkipGaps();
+            }
             return *this;
         }
-        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_ && late_ == other.late_; }
 
     private:
         const value_type* at_ = nullptr;
         const value_type* end_ = nullptr;
+        Late::const_iterator late_{}, lateEnd_{};
+        bool FromLate() const { return late_ != lateEnd_ && (at_ == end_ || late_->first < at_->first); }
         void SkipGaps() {
             while (at_ != end_ && !at_->second) ++at_;
         }
@@ -371,14 +390,22 @@ public:
     void insert_or_assign(THandle handle, Object* object);
     size_t erase(THandle handle);
     const_iterator upper_bound(THandle handle) const;
-    const_iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
-    const_iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
+    const_iterator begin() const { return At(entries_.data(), late_.begin()); }
+    const_iterator end() const { return At(entries_.data() + entries_.size(), late_.end()); }
     size_t size() const { return live_; }
     bool empty() const { return live_ == 0; }
 
 private:
     std::vector<value_type> entries_;  // by handle; a gap has no object
-    size_t live_ = 0;
+    Late late_;                        // joined behind the last entry
+    size_t live_ = 0;                  // objects in both
+
+    const_iterator At(const value_type* at, Late::const_iterator late) const {
+        return {at, entries_.data() + entries_.size(), late, late_.end()};
+    }
+    std::vector<value_type>::iterator Entry(THandle handle);
+    void SweepGaps();
+    void MergeLate();
 };
 
 // The objects of a board, or of one footprint of a library, indexed for the
@@ -388,9 +415,7 @@ struct Content {
     std::string footprintName;
     HandleMap all;
     std::array<HandleMap, KindCount> byKind;
-    // A tree: objects change layers in any order (a component turned over
-    // moves its primitives), which a sorted array would pay for in time.
-    std::unordered_map<THostLayer, std::map<THandle, Object*>> byLayer;
+    std::unordered_map<THostLayer, HandleMap> byLayer;
     // Made by the first spatial query.
     std::shared_ptr<SpatialIndex> spatial;
 
