@@ -66,7 +66,7 @@ int32_t TransferOptions(uint8_t mode, THandle board, TBoardOptionsRecord* rec, s
     return Ok;
 }
 
-const std::map<THandle, Object*>* ChildrenOf(THandle container) {
+const HandleMap* ChildrenOf(THandle container) {
     Object* o = Db().Find(container);
     if (!o) return nullptr;
     switch (o->kind) {
@@ -102,26 +102,14 @@ bool IteratorAccepts(const Iterator& it, const Object& o, bool board) {
     return !(board && it.method == 1 && !o.IsFree());
 }
 
-void Remember(Iterator& it, const HandleMap& index, HandleMap::const_iterator pos) {
-    it.handles = &index;
-    it.handlePos = pos;
-    it.tree = nullptr;
-}
-
-void Remember(Iterator& it, const ChildMap::Map& index, ChildMap::Map::const_iterator pos) {
-    it.tree = &index;
-    it.treePos = pos;
-    it.handles = nullptr;
-}
-
 // The first object the iterator accepts from a position of an index on.
-template <typename Index>
-THandle AdvanceFrom(const Index& index, typename Index::const_iterator pos, Iterator& it, bool board) {
+THandle AdvanceFrom(const HandleMap& index, HandleMap::const_iterator pos, Iterator& it, bool board) {
     for (; pos != index.end(); ++pos) {
         const auto& [handle, object] = *pos;
         if (IteratorAccepts(it, *object, board)) {
             it.cursor = handle;
-            Remember(it, index, pos);
+            it.index = &index;
+            it.standing = pos;
             it.walksBoard = board;
             it.standsAt = IndexChanges::Count();
             return handle;
@@ -134,16 +122,13 @@ THandle AdvanceFrom(const Index& index, typename Index::const_iterator pos, Iter
 
 // The next object after the iterator's cursor in a board index or in a
 // container's children.
-template <typename Index>
-THandle AdvanceIn(const Index& index, Iterator& it, bool board) {
+THandle AdvanceIn(const HandleMap& index, Iterator& it, bool board) {
     return AdvanceFrom(index, index.upper_bound(it.cursor), it, board);
 }
 
 THandle Advance(Iterator& it) {
-    if (it.standsAt == IndexChanges::Count()) {
-        if (it.handles) return AdvanceFrom(*it.handles, ++HandleMap::const_iterator(it.handlePos), it, it.walksBoard);
-        return AdvanceFrom(*it.tree, std::next(it.treePos), it, it.walksBoard);
-    }
+    if (it.standsAt == IndexChanges::Count())
+        return AdvanceFrom(*it.index, ++HandleMap::const_iterator(it.standing), it, it.walksBoard);
     if (Document* doc = BoardOf(it.container)) {
         if (it.content >= doc->contents.size()) return 0;
         const Content& c = *doc->contents[it.content];
@@ -151,7 +136,7 @@ THandle Advance(Iterator& it) {
         if (const auto* layer = LayerIndex(c, it, index.size())) return AdvanceIn(*layer, it, true);
         return AdvanceIn(index, it, true);
     }
-    const std::map<THandle, Object*>* children = ChildrenOf(it.container);
+    const HandleMap* children = ChildrenOf(it.container);
     return children ? AdvanceIn(*children, it, false) : 0;
 }
 

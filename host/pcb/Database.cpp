@@ -31,7 +31,7 @@ void HandleMap::insert_or_assign(THandle handle, Object* object) {
         ++live_;
         return;
     }
-    auto it = Entry(handle);
+    auto it = entries_.begin() + (Entry(handle) - entries_.cbegin());
     if (it != entries_.end()) {
         if (!it->second) ++live_;
         it->second = object;
@@ -42,7 +42,7 @@ void HandleMap::insert_or_assign(THandle handle, Object* object) {
 }
 
 size_t HandleMap::erase(THandle handle) {
-    auto it = Entry(handle);
+    auto it = entries_.begin() + (Entry(handle) - entries_.cbegin());
     if (it == entries_.end()) {
         const size_t erased = late_.erase(handle);
         live_ -= erased;
@@ -61,9 +61,14 @@ HandleMap::const_iterator HandleMap::upper_bound(THandle handle) const {
     return At(entries_.data() + (it - entries_.begin()), late_.upper_bound(handle));
 }
 
+size_t HandleMap::count(THandle handle) const {
+    auto it = Entry(handle);
+    return it != entries_.end() ? (it->second ? 1 : 0) : late_.count(handle);
+}
+
 // The array's entry of a handle, a gap or an object; none when the handle
 // is not in the array.
-std::vector<HandleMap::value_type>::iterator HandleMap::Entry(THandle handle) {
+std::vector<HandleMap::value_type>::const_iterator HandleMap::Entry(THandle handle) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
                                [](const value_type& e, THandle h) { return e.first < h; });
     return it != entries_.end() && it->first == handle ? it : entries_.end();
@@ -244,7 +249,7 @@ void Database::Destroy(Object& o) {
     NoteBoardChange();
     IndexChanges::Note();
     if (o.kind == KindNet) {
-        for (auto& [h, pad] : o.children) pad->net = 0;
+        for (const auto& [h, pad] : o.children) pad->net = 0;
         o.children.clear();
     } else {
         // Primitives die with their component, drawings with their dimension.
@@ -263,7 +268,7 @@ void Database::Destroy(Object& o) {
 static void InsertWithChildren(Content& c, Object& o) {
     c.Insert(&o);
     if (o.kind == KindNet) return;
-    for (auto& [h, child] : o.children)
+    for (const auto& [h, child] : o.children)
         if (!child->content) c.Insert(child);
 }
 
@@ -294,7 +299,7 @@ bool Database::Place(Object& container, Object& o) {
     default:
         return false;
     }
-    container.children[o.handle] = &o;
+    container.children.insert_or_assign(o.handle, &o);
     if (container.content && !o.content) InsertWithChildren(*container.content, o);
     return true;
 }
@@ -304,7 +309,7 @@ bool Database::Unplace(Object& o) {
     Content* c = o.content;
     c->Erase(&o);
     if (o.kind != KindNet)
-        for (auto& [h, child] : o.children)
+        for (const auto& [h, child] : o.children)
             if (child->content == c) c->Erase(child);
     return true;
 }
@@ -315,7 +320,7 @@ void Database::SetNet(Object& o, THandle net) {
     THandle value = newNet ? net : 0;
     if (o.kind == KindPad && o.net != value) {
         if (Object* old = Find(o.net)) old->children.erase(o.handle);
-        if (newNet) newNet->children[o.handle] = &o;
+        if (newNet) newNet->children.insert_or_assign(o.handle, &o);
     }
     o.net = value;
 }
@@ -446,7 +451,7 @@ void CarryPrimitive(Database& db, Object& o, const PlacementChange& change) {
 
 void CarryPrimitives(Database& db, Object& component, const Placement& from, const Placement& to) {
     PlacementChange change(from, to);
-    for (auto& [h, child] : component.children) CarryPrimitive(db, *child, change);
+    for (const auto& [h, child] : component.children) CarryPrimitive(db, *child, change);
 }
 
 }  // namespace hostpcb

@@ -247,12 +247,84 @@ private:
     static inline uint64_t count_ = 1;
 };
 
+// Objects by handle, in handle order: the part of a std::map<THandle,
+// Object*> that a content's indexes use. Objects mostly join at the end, as
+// handles only grow, so a sorted array serves, at 16 bytes an object where a
+// tree node takes 64, and a walk reads memory in order.
+// A removed object leaves a gap that its return fills; gaps are swept out
+// once they outnumber the objects, so walking stays in proportion. An object
+// that joins behind the last one without a gap of its own (one moved onto a
+// layer, one placed again) waits in a tree beside the array, so that joining
+// never shifts the array; the tree is merged into the array once it has grown
+// to an eighth of it, and a walk takes from both in handle order.
+class HandleMap {
+public:
+    using value_type = std::pair<THandle, Object*>;
+    using Late = std::map<THandle, Object*>;
+
+    class const_iterator {
+    public:
+        const_iterator() = default;
+        const_iterator(const value_type* at, const value_type* end, Late::const_iterator late,
+                       Late::const_iterator lateEnd)
+            : at_(at), end_(end), late_(late), lateEnd_(lateEnd) {
+            SkipGaps();
+        }
+        value_type operator*() const { return FromLate() ? value_type(late_->first, late_->second) : *at_; }
+        struct Arrow {
+            value_type entry;
+            const value_type* operator->() const { return &entry; }
+        };
+        Arrow operator->() const { return {**this}; }
+        const_iterator& operator++() {
+            if (FromLate()) {
+                ++late_;
+            } else {
+                ++at_;
+                SkipGaps();
+            }
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_ && late_ == other.late_; }
+
+    private:
+        const value_type* at_ = nullptr;
+        const value_type* end_ = nullptr;
+        Late::const_iterator late_{}, lateEnd_{};
+        bool FromLate() const { return late_ != lateEnd_ && (at_ == end_ || late_->first < at_->first); }
+        void SkipGaps() {
+            while (at_ != end_ && !at_->second) ++at_;
+        }
+    };
+
+    void insert_or_assign(THandle handle, Object* object);
+    size_t erase(THandle handle);
+    size_t count(THandle handle) const;
+    const_iterator upper_bound(THandle handle) const;
+    const_iterator begin() const { return At(entries_.data(), late_.begin()); }
+    const_iterator end() const { return At(entries_.data() + entries_.size(), late_.end()); }
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+
+private:
+    std::vector<value_type> entries_;  // by handle; a gap has no object
+    Late late_;                        // joined behind the last entry
+    size_t live_ = 0;                  // objects in both
+
+    const_iterator At(const value_type* at, Late::const_iterator late) const {
+        return {at, entries_.data() + entries_.size(), late, late_.end()};
+    }
+    std::vector<value_type>::const_iterator Entry(THandle handle) const;
+    void SweepGaps();
+    void MergeLate();
+};
+
 // The children of an object, by handle. Most objects have none (tracks,
-// texts, pads): the tree is made for the first child, so that an object
-// without children holds one pointer, not an empty tree.
+// texts, pads): the index is made for the first child, so that an object
+// without children holds one pointer, not an empty index.
 class ChildMap {
 public:
-    using Map = std::map<THandle, Object*>;
+    using Map = HandleMap;
 
     const Map& All() const { return map_ ? *map_ : Empty(); }
     Map::const_iterator begin() const { return All().begin(); }
@@ -268,10 +340,10 @@ public:
         IndexChanges::Note();
         map_.reset();
     }
-    Object*& operator[](THandle handle) {
+    void insert_or_assign(THandle handle, Object* object) {
         IndexChanges::Note();
         if (!map_) map_ = std::make_unique<Map>();
-        return (*map_)[handle];
+        map_->insert_or_assign(handle, object);
     }
 
 private:
@@ -335,77 +407,6 @@ struct Object {
     ChildMap children;
 
     bool IsFree() const { return component == 0 && ownerGroup == 0; }
-};
-
-// Objects by handle, in handle order: the part of a std::map<THandle,
-// Object*> that a content's indexes use. Objects mostly join at the end, as
-// handles only grow, so a sorted array serves, at 16 bytes an object where a
-// tree node takes 64, and a walk reads memory in order.
-// A removed object leaves a gap that its return fills; gaps are swept out
-// once they outnumber the objects, so walking stays in proportion. An object
-// that joins behind the last one without a gap of its own (one moved onto a
-// layer, one placed again) waits in a tree beside the array, so that joining
-// never shifts the array; the tree is merged into the array once it has grown
-// to an eighth of it, and a walk takes from both in handle order.
-class HandleMap {
-public:
-    using value_type = std::pair<THandle, Object*>;
-    using Late = std::map<THandle, Object*>;
-
-    class const_iterator {
-    public:
-        const_iterator() = default;
-        const_iterator(const value_type* at, const value_type* end, Late::const_iterator late,
-                       Late::const_iterator lateEnd)
-            : at_(at), end_(end), late_(late), lateEnd_(lateEnd) {
-            SkipGaps();
-        }
-        value_type operator*() const { return FromLate() ? value_type(late_->first, late_->second) : *at_; }
-        struct Arrow {
-            value_type entry;
-            const value_type* operator->() const { return &entry; }
-        };
-        Arrow operator->() const { return {**this}; }
-        const_iterator& operator++() {
-            if (FromLate()) {
-                ++late_;
-            } else {
-                ++at_;
-                SkipGaps();
-            }
-            return *this;
-        }
-        bool operator==(const const_iterator& other) const { return at_ == other.at_ && late_ == other.late_; }
-
-    private:
-        const value_type* at_ = nullptr;
-        const value_type* end_ = nullptr;
-        Late::const_iterator late_{}, lateEnd_{};
-        bool FromLate() const { return late_ != lateEnd_ && (at_ == end_ || late_->first < at_->first); }
-        void SkipGaps() {
-            while (at_ != end_ && !at_->second) ++at_;
-        }
-    };
-
-    void insert_or_assign(THandle handle, Object* object);
-    size_t erase(THandle handle);
-    const_iterator upper_bound(THandle handle) const;
-    const_iterator begin() const { return At(entries_.data(), late_.begin()); }
-    const_iterator end() const { return At(entries_.data() + entries_.size(), late_.end()); }
-    size_t size() const { return live_; }
-    bool empty() const { return live_ == 0; }
-
-private:
-    std::vector<value_type> entries_;  // by handle; a gap has no object
-    Late late_;                        // joined behind the last entry
-    size_t live_ = 0;                  // objects in both
-
-    const_iterator At(const value_type* at, Late::const_iterator late) const {
-        return {at, entries_.data() + entries_.size(), late, late_.end()};
-    }
-    std::vector<value_type>::iterator Entry(THandle handle);
-    void SweepGaps();
-    void MergeLate();
 };
 
 // The objects of a board, or of one footprint of a library, indexed for the
@@ -478,13 +479,11 @@ struct Iterator {
     // Where the last step stopped, in the index it walked: the next step
     // goes on from there while no index has changed since (`standsAt`, the
     // count of IndexChanges then; 0 for none), instead of searching for the
-    // cursor. One of `handles` and `tree` is set.
+    // cursor.
     uint64_t standsAt = 0;
     bool walksBoard = false;
-    const HandleMap* handles = nullptr;
-    HandleMap::const_iterator handlePos;
-    const ChildMap::Map* tree = nullptr;
-    ChildMap::Map::const_iterator treePos;
+    const HandleMap* index = nullptr;
+    HandleMap::const_iterator standing;
     // Spatial iterators: a snapshot of the objects found.
     bool spatial = false;
     std::vector<THandle> found;
