@@ -96,17 +96,19 @@ const HandleMap* LayerIndex(const Content& c, const Iterator& it, size_t than) {
     return byLayer->size() < than ? byLayer : nullptr;
 }
 
-bool IteratorAccepts(const Iterator& it, const Object& o, bool board) {
-    if (it.kind != 0 && o.kind != it.kind) return false;
-    if (!LayerMatches(it.layer, o.layer)) return false;
-    return !(board && it.method == 1 && !o.IsFree());
+// From what the index holds first, the object itself only for its layer.
+bool IteratorAccepts(const Iterator& it, const HandleMap::Entry& e, bool board) {
+    if (it.kind != 0 && e.kind != it.kind) return false;
+    if (board && it.method == 1 && e.owned) return false;
+    return it.layer == 0 || LayerMatches(it.layer, e.object->layer);
 }
 
 // The first object the iterator accepts from a position of an index on.
 THandle AdvanceFrom(const HandleMap& index, HandleMap::const_iterator pos, Iterator& it, bool board) {
     for (; pos != index.end(); ++pos) {
-        const auto& [handle, object] = *pos;
-        if (IteratorAccepts(it, *object, board)) {
+        const HandleMap::Entry& entry = pos.entry();
+        if (IteratorAccepts(it, entry, board)) {
+            const THandle handle = entry.handle;
             it.cursor = handle;
             it.index = &index;
             it.standing = pos;
@@ -441,6 +443,7 @@ int32_t PCBAPI_CALL PcbApi_DeleteObjectFromContainer(THandle container, THandle 
     if (c->kind == KindComponent) o->component = 0;
     if (c->kind == KindNet) o->net = 0;
     if (c->kind == KindDimension || c->kind == KindCoordinate) o->ownerGroup = 0;
+    if (o->content) o->content->OwnerChanged(*o);
     return Ok;
 }
 

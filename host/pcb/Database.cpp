@@ -25,74 +25,92 @@ pcbapi::TDielectricRecord DefaultDielectric() {
     return d;
 }
 
+namespace {
+
+HandleMap::Entry EntryOf(THandle handle, Object* object) { return {handle, object->kind, !object->IsFree(), object}; }
+
+}  // namespace
+
 void HandleMap::insert_or_assign(THandle handle, Object* object) {
-    if ((entries_.empty() || entries_.back().first < handle) && (late_.empty() || late_.rbegin()->first < handle)) {
-        entries_.emplace_back(handle, object);
+    if ((entries_.empty() || entries_.back().handle < handle) && (late_.empty() || late_.rbegin()->first < handle)) {
+        entries_.push_back(EntryOf(handle, object));
         ++live_;
         return;
     }
-    auto it = entries_.begin() + (Entry(handle) - entries_.cbegin());
+    auto it = entries_.begin() + (Find(handle) - entries_.cbegin());
     if (it != entries_.end()) {
-        if (!it->second) ++live_;
-        it->second = object;
+        if (!it->object) ++live_;
+        *it = EntryOf(handle, object);
         return;
     }
-    if (late_.insert_or_assign(handle, object).second) ++live_;
+    if (late_.insert_or_assign(handle, EntryOf(handle, object)).second) ++live_;
     if (late_.size() > 64 && late_.size() > entries_.size() / 8) MergeLate();
 }
 
 size_t HandleMap::erase(THandle handle) {
-    auto it = entries_.begin() + (Entry(handle) - entries_.cbegin());
+    auto it = entries_.begin() + (Find(handle) - entries_.cbegin());
     if (it == entries_.end()) {
         const size_t erased = late_.erase(handle);
         live_ -= erased;
         return erased;
     }
-    if (!it->second) return 0;
-    it->second = nullptr;
+    if (!it->object) return 0;
+    it->object = nullptr;
     --live_;
     SweepGaps();
     return 1;
 }
 
-HandleMap::const_iterator HandleMap::upper_bound(THandle handle) const {
-    auto it = std::upper_bound(entries_.begin(), entries_.end(), handle,
-                               [](THandle h, const value_type& e) { return h < e.first; });
-    return At(entries_.data() + (it - entries_.begin()), late_.upper_bound(handle));
+size_t HandleMap::count(THandle handle) const {
+    auto it = Find(handle);
+    return it != entries_.end() ? (it->object ? 1 : 0) : late_.count(handle);
 }
 
-size_t HandleMap::count(THandle handle) const {
-    auto it = Entry(handle);
-    return it != entries_.end() ? (it->second ? 1 : 0) : late_.count(handle);
+void HandleMap::OwnerChanged(const Object& object) {
+    if (Entry* e = Live(object.handle)) e->owned = !object.IsFree();
+}
+
+HandleMap::const_iterator HandleMap::upper_bound(THandle handle) const {
+    auto it = std::upper_bound(entries_.begin(), entries_.end(), handle,
+                               [](THandle h, const Entry& e) { return h < e.handle; });
+    return At(entries_.data() + (it - entries_.begin()), late_.upper_bound(handle));
 }
 
 // The array's entry of a handle, a gap or an object; none when the handle
 // is not in the array.
-std::vector<HandleMap::value_type>::const_iterator HandleMap::Entry(THandle handle) const {
+std::vector<HandleMap::Entry>::const_iterator HandleMap::Find(THandle handle) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
-                               [](const value_type& e, THandle h) { return e.first < h; });
-    return it != entries_.end() && it->first == handle ? it : entries_.end();
+                               [](const Entry& e, THandle h) { return e.handle < h; });
+    return it != entries_.end() && it->handle == handle ? it : entries_.end();
+}
+
+// The entry of an object in the index, in the array or beside it.
+HandleMap::Entry* HandleMap::Live(THandle handle) {
+    auto it = entries_.begin() + (Find(handle) - entries_.cbegin());
+    if (it != entries_.end()) return it->object ? &*it : nullptr;
+    auto late = late_.find(handle);
+    return late == late_.end() ? nullptr : &late->second;
 }
 
 void HandleMap::SweepGaps() {
-    while (!entries_.empty() && !entries_.back().second) entries_.pop_back();
+    while (!entries_.empty() && !entries_.back().object) entries_.pop_back();
     const size_t inArray = live_ - late_.size();
     const size_t gaps = entries_.size() - inArray;
     if (gaps > 64 && gaps > inArray)
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const value_type& e) { return !e.second; }),
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.object; }),
                        entries_.end());
 }
 
 void HandleMap::MergeLate() {
-    std::vector<value_type> merged;
+    std::vector<Entry> merged;
     merged.reserve(live_);
     auto late = late_.begin();
-    for (const value_type& e : entries_) {
-        if (!e.second) continue;
-        for (; late != late_.end() && late->first < e.first; ++late) merged.emplace_back(late->first, late->second);
+    for (const Entry& e : entries_) {
+        if (!e.object) continue;
+        for (; late != late_.end() && late->first < e.handle; ++late) merged.push_back(late->second);
         merged.push_back(e);
     }
-    for (; late != late_.end(); ++late) merged.emplace_back(late->first, late->second);
+    for (; late != late_.end(); ++late) merged.push_back(late->second);
     entries_ = std::move(merged);
     late_.clear();
 }
@@ -128,6 +146,13 @@ void Content::ChangeLayer(Object* o, THostLayer newLayer) {
     if (it != byLayer.end()) it->second.erase(o->handle);
     o->layer = newLayer;
     byLayer[newLayer].insert_or_assign(o->handle, o);
+}
+
+void Content::OwnerChanged(const Object& o) {
+    all.OwnerChanged(o);
+    byKind[o.kind % KindCount].OwnerChanged(o);
+    auto it = byLayer.find(o.layer);
+    if (it != byLayer.end()) it->second.OwnerChanged(o);
 }
 
 LayerState& Document::Layer(THostLayer layer) {
@@ -300,6 +325,7 @@ bool Database::Place(Object& container, Object& o) {
         return false;
     }
     container.children.insert_or_assign(o.handle, &o);
+    if (o.content) o.content->OwnerChanged(o);
     if (container.content && !o.content) InsertWithChildren(*container.content, o);
     return true;
 }

@@ -260,20 +260,29 @@ private:
 class HandleMap {
 public:
     using value_type = std::pair<THandle, Object*>;
-    using Late = std::map<THandle, Object*>;
+    // What an iterator asks of every object it passes, kept in the entry (in
+    // room the alignment leaves free) so that it passes by without a visit:
+    // the object's kind and whether a component or a dimension owns it.
+    struct Entry {
+        THandle handle = 0;
+        uint8_t kind = 0;
+        bool owned = false;
+        Object* object = nullptr;  // none: a gap
+    };
+    using Late = std::map<THandle, Entry>;
 
     class const_iterator {
     public:
         const_iterator() = default;
-        const_iterator(const value_type* at, const value_type* end, Late::const_iterator late,
-                       Late::const_iterator lateEnd)
+        const_iterator(const Entry* at, const Entry* end, Late::const_iterator late, Late::const_iterator lateEnd)
             : at_(at), end_(end), late_(late), lateEnd_(lateEnd) {
             SkipGaps();
         }
-        value_type operator*() const { return FromLate() ? value_type(late_->first, late_->second) : *at_; }
+        const Entry& entry() const { return FromLate() ? late_->second : *at_; }
+        value_type operator*() const { return {entry().handle, entry().object}; }
         struct Arrow {
-            value_type entry;
-            const value_type* operator->() const { return &entry; }
+            value_type pair;
+            const value_type* operator->() const { return &pair; }
         };
         Arrow operator->() const { return {**this}; }
         const_iterator& operator++() {
@@ -288,18 +297,20 @@ public:
         bool operator==(const const_iterator& other) const { return at_ == other.at_ && late_ == other.late_; }
 
     private:
-        const value_type* at_ = nullptr;
-        const value_type* end_ = nullptr;
+        const Entry* at_ = nullptr;
+        const Entry* end_ = nullptr;
         Late::const_iterator late_{}, lateEnd_{};
-        bool FromLate() const { return late_ != lateEnd_ && (at_ == end_ || late_->first < at_->first); }
+        bool FromLate() const { return late_ != lateEnd_ && (at_ == end_ || late_->first < at_->handle); }
         void SkipGaps() {
-            while (at_ != end_ && !at_->second) ++at_;
+            while (at_ != end_ && !at_->object) ++at_;
         }
     };
 
     void insert_or_assign(THandle handle, Object* object);
     size_t erase(THandle handle);
     size_t count(THandle handle) const;
+    // Takes in that the object's owner changed.
+    void OwnerChanged(const Object& object);
     const_iterator upper_bound(THandle handle) const;
     const_iterator begin() const { return At(entries_.data(), late_.begin()); }
     const_iterator end() const { return At(entries_.data() + entries_.size(), late_.end()); }
@@ -307,14 +318,15 @@ public:
     bool empty() const { return live_ == 0; }
 
 private:
-    std::vector<value_type> entries_;  // by handle; a gap has no object
-    Late late_;                        // joined behind the last entry
-    size_t live_ = 0;                  // objects in both
+    std::vector<Entry> entries_;  // by handle
+    Late late_;                   // joined behind the last entry
+    size_t live_ = 0;             // objects in both
 
-    const_iterator At(const value_type* at, Late::const_iterator late) const {
+    const_iterator At(const Entry* at, Late::const_iterator late) const {
         return {at, entries_.data() + entries_.size(), late, late_.end()};
     }
-    std::vector<value_type>::const_iterator Entry(THandle handle) const;
+    std::vector<Entry>::const_iterator Find(THandle handle) const;
+    Entry* Live(THandle handle);
     void SweepGaps();
     void MergeLate();
 };
@@ -423,6 +435,7 @@ struct Content {
     void Insert(Object* o);
     void Erase(Object* o);
     void ChangeLayer(Object* o, THostLayer newLayer);
+    void OwnerChanged(const Object& o);
 };
 
 struct LayerState {

@@ -165,6 +165,25 @@ TEST(Iteration, ContainerWalkSurvivesRemovalAndFlipping) {
     EXPECT_TRUE(Walk(u1, 0, 0).empty());
 }
 
+// A walk of free objects (method 1) follows an object taken into a component
+// and out again, through every index a board walk may use.
+TEST(Iteration, FreeWalksFollowOwnership) {
+    THandle board = Open(Board);
+    THandle u1 = ComponentByDesignator(board, "U1");
+    THandle track = Walk(board, KindTrack, 1, 1).at(0);  // the free track on the top layer
+    const auto counts = [&] {
+        return std::vector<size_t>{Walk(board, KindTrack, 1).size(), Walk(board, 0, 1).size(),
+                                   Walk(board, 0, 1, 1).size()};
+    };
+    const std::vector<size_t> free = counts();
+    ASSERT_EQ(PcbApi_AddObjectToContainer(u1, track), 0);
+    std::vector<size_t> owned = free;
+    for (size_t& n : owned) --n;
+    EXPECT_EQ(counts(), owned);
+    ASSERT_EQ(PcbApi_DeleteObjectFromContainer(u1, track), 0);
+    EXPECT_EQ(counts(), free);
+}
+
 TEST(Iteration, ScratchObjectsJoinAndLeave) {
     THandle board = Open(Board);
     size_t before = Walk(board, KindPad, 1).size();
