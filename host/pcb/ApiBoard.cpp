@@ -96,7 +96,8 @@ const HandleMap* LayerIndex(const Content& c, const Iterator& it, size_t than) {
     return byLayer->size() < than ? byLayer : nullptr;
 }
 
-// From what the index holds first, the object itself only for its layer.
+// Decided by the index entry where it can be, so that an object left out is
+// not visited; only a layer filter looks at the object itself.
 bool IteratorAccepts(const Iterator& it, const HandleMap::Entry& e, bool board) {
     if (it.kind != 0 && e.kind != it.kind) return false;
     if (board && it.method == 1 && e.owned) return false;

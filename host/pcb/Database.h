@@ -248,11 +248,11 @@ private:
 };
 
 // Objects by handle, in handle order: the part of a std::map<THandle,
-// Object*> that a content's indexes use. Objects mostly join at the end, as
-// handles only grow, so a sorted array serves, at 16 bytes an object where a
-// tree node takes 64, and a walk reads memory in order.
-// A removed object leaves a gap that its return fills; gaps are swept out
-// once they outnumber the objects, so walking stays in proportion. An object
+// Object*> that a content's indexes and an object's children use. Objects
+// mostly join at the end, as handles only grow, so a sorted array serves, at
+// 16 bytes an object where a tree node takes 64, and a walk reads memory in
+// order. A removed object leaves a gap that its return fills; gaps are swept
+// out once they outnumber the objects, so walking stays in proportion. An object
 // that joins behind the last one without a gap of its own (one moved onto a
 // layer, one placed again) waits in a tree beside the array, so that joining
 // never shifts the array; the tree is merged into the array once it has grown
@@ -319,7 +319,7 @@ public:
 
 private:
     std::vector<Entry> entries_;  // by handle
-    Late late_;                   // joined behind the last entry
+    Late late_;                   // joined behind the array's last entry, to be merged
     size_t live_ = 0;             // objects in both
 
     const_iterator At(const Entry* at, Late::const_iterator late) const {
