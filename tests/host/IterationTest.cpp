@@ -184,6 +184,31 @@ TEST(Iteration, FreeWalksFollowOwnership) {
     EXPECT_EQ(counts(), free);
 }
 
+// Iterators stepped in turn each keep their own place; a destroyed one's
+// handle finds nothing, also when it was not the last made.
+TEST(Iteration, InterleavedIteratorsAndStaleHandles) {
+    THandle board = Open(Board);
+    const std::vector<THandle> all = Walk(board, 0, 0);
+    const std::vector<THandle> tracks = Walk(board, KindTrack, 0);
+    THandle a = PcbApi_CreateIterator(board, 0, 0, 0);
+    THandle b = PcbApi_CreateIterator(board, KindTrack, 0, 0);
+    std::vector<THandle> seenA{PcbApi_GetFirstObject(a)}, seenB{PcbApi_GetFirstObject(b)};
+    for (THandle h = PcbApi_GetNextObject(b); h != 0; h = PcbApi_GetNextObject(b)) {
+        seenB.push_back(h);
+        seenA.push_back(PcbApi_GetNextObject(a));
+    }
+    EXPECT_EQ(seenB, tracks);
+    EXPECT_EQ(PcbApi_DestroyIterator(a), 0);
+    EXPECT_EQ(PcbApi_GetNextObject(a), 0u);
+    EXPECT_EQ(PcbApi_GetFirstObject(a), 0u);
+    EXPECT_EQ(PcbApi_DestroyIterator(a), 1);
+    EXPECT_EQ(PcbApi_GetFirstObject(b), tracks.front());
+    EXPECT_EQ(PcbApi_DestroyIterator(b), 0);
+    EXPECT_EQ(PcbApi_GetFirstObject(b), 0u);
+    seenA.resize(tracks.size());
+    EXPECT_EQ(seenA, std::vector<THandle>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(tracks.size())));
+}
+
 TEST(Iteration, ScratchObjectsJoinAndLeave) {
     THandle board = Open(Board);
     size_t before = Walk(board, KindPad, 1).size();
