@@ -1,6 +1,8 @@
 #include "Database.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 namespace hostpcb {
@@ -164,8 +166,106 @@ LayerState& Document::Layer(THostLayer layer) {
     return s;
 }
 
+namespace {
+
+// Calls `make` with a null pointer of the values type of the kind; false for
+// a kind without values.
+template <typename F>
+bool WithValuesType(uint8_t kind, F make) {
+    switch (kind) {
+    case KindTrack:
+    case KindEmbeddedBoard:
+        make(static_cast<TrackData*>(nullptr));
+        return true;
+    case KindArc:
+        make(static_cast<ArcData*>(nullptr));
+        return true;
+    case KindFill:
+        make(static_cast<FillData*>(nullptr));
+        return true;
+    case KindVia:
+        make(static_cast<ViaData*>(nullptr));
+        return true;
+    case KindPad:
+        make(static_cast<PadData*>(nullptr));
+        return true;
+    case KindText:
+        make(static_cast<TextData*>(nullptr));
+        return true;
+    case KindComponent:
+        make(static_cast<ComponentData*>(nullptr));
+        return true;
+    case KindNet:
+        make(static_cast<NetData*>(nullptr));
+        return true;
+    case KindClass:
+        make(static_cast<ClassData*>(nullptr));
+        return true;
+    case KindRule:
+        make(static_cast<RuleData*>(nullptr));
+        return true;
+    case KindPolygon:
+    case KindBoardOutline:
+    case KindRegion:
+    case KindSplitPlane:
+    case KindComponentBody:
+        make(static_cast<OutlineData*>(nullptr));
+        return true;
+    case KindDimension:
+    case KindCoordinate:
+        make(static_cast<DimensionData*>(nullptr));
+        return true;
+    default:
+        return false;
+    }
+}
+
+THostLayer DefaultLayer(uint8_t kind) {
+    switch (kind) {
+    case KindTrack:
+    case KindEmbeddedBoard:
+    case KindArc:
+    case KindFill:
+    case KindComponent:
+    case KindPolygon:
+    case KindRegion:
+        return TopLayer;
+    case KindVia:
+    case KindPad:
+        return MultiLayer;
+    case KindText:
+        return TopOverlay;
+    case KindBoardOutline:
+        return KeepOutLayer;
+    case KindSplitPlane:
+        return FirstPlaneId;
+    case KindComponentBody:
+    case KindDimension:
+    case KindCoordinate:
+        return Mechanical1;
+    default:
+        return 0;
+    }
+}
+
+size_t RoomFor(uint8_t kind) {
+    size_t room = 0;
+    WithValuesType(kind, [&](auto* type) { room = sizeof(*type); });
+    return room;
+}
+
+size_t BlockSize(const Object& o) { return ObjectRoomOffset + o.room; }
+
+}  // namespace
+
+void* Object::Room() { return reinterpret_cast<std::byte*>(this) + ObjectRoomOffset; }
+
 Database::Database() = default;
-Database::~Database() = default;
+
+Database::~Database() {
+    for (Object* o : objects_)
+        if (o) o->~Object();
+}
 
 Document* Database::FindBoard(THandle handle) const {
     auto it = boards_.find(handle);
@@ -173,22 +273,22 @@ Document* Database::FindBoard(THandle handle) const {
 }
 
 Object& Database::Create(uint8_t kind) {
-    auto o = std::make_unique<Object>();
+    const size_t room = RoomFor(kind);
+    Object* o = new (store_.Allocate(ObjectRoomOffset + room)) Object();
+    o->room = static_cast<uint16_t>(room);
     o->handle = NewHandle();
     o->kind = kind;
     SetDefaults(*o);
-    Object& ref = *o;
-    const size_t slot = ref.handle - base_;
+    const size_t slot = o->handle - base_;
     if (objects_.size() <= slot) objects_.resize(slot + 1);
-    objects_[slot] = std::move(o);
+    objects_[slot] = o;
     ++live_;
-    return ref;
+    return *o;
 }
 
 void Database::SetDefaults(Object& o) {
     if (o.content && o.content->document && ShapesRules(o)) o.content->document->RulesChanged();
     NoteBoardChange();
-    THostLayer layer = 0;
     o.p = {};
     o.stateFlags = 0;
     o.extraWord = 0;
@@ -196,67 +296,8 @@ void Database::SetDefaults(Object& o) {
     o.bits2 = 0;
     o.bits3 = 0;
     o.DropValues();
-    switch (o.kind) {
-    case KindTrack:
-    case KindEmbeddedBoard:
-        o.MakeValues<TrackData>();
-        layer = TopLayer;
-        break;
-    case KindArc:
-        o.MakeValues<ArcData>();
-        layer = TopLayer;
-        break;
-    case KindFill:
-        o.MakeValues<FillData>();
-        layer = TopLayer;
-        break;
-    case KindVia:
-        o.MakeValues<ViaData>();
-        layer = MultiLayer;
-        break;
-    case KindPad:
-        o.MakeValues<PadData>();
-        layer = MultiLayer;
-        break;
-    case KindText:
-        o.MakeValues<TextData>();
-        layer = TopOverlay;
-        break;
-    case KindComponent:
-        o.MakeValues<ComponentData>();
-        layer = TopLayer;
-        break;
-    case KindNet:
-        o.MakeValues<NetData>();
-        break;
-    case KindClass:
-        o.MakeValues<ClassData>();
-        break;
-    case KindRule:
-        o.MakeValues<RuleData>();
-        break;
-    case KindPolygon:
-    case KindBoardOutline:
-    case KindRegion:
-        o.MakeValues<OutlineData>();
-        layer = o.kind == KindBoardOutline ? KeepOutLayer : TopLayer;
-        break;
-    case KindSplitPlane:
-        o.MakeValues<OutlineData>();
-        layer = FirstPlaneId;
-        break;
-    case KindComponentBody:
-        o.MakeValues<OutlineData>();
-        layer = Mechanical1;
-        break;
-    case KindDimension:
-    case KindCoordinate:
-        o.MakeValues<DimensionData>();
-        layer = Mechanical1;
-        break;
-    default:
-        break;
-    }
+    WithValuesType(o.kind, [&](auto* type) { o.MakeValues<std::remove_pointer_t<decltype(type)>>(); });
+    const THostLayer layer = DefaultLayer(o.kind);
     if (o.content)
         o.content->ChangeLayer(&o, layer);
     else
@@ -282,10 +323,14 @@ void Database::Destroy(Object& o) {
     }
     if (o.content) o.content->Erase(&o);
     RemoveFromOwners(o);
-    objects_[o.handle - base_].reset();
+    objects_[o.handle - base_] = nullptr;
+    const size_t size = BlockSize(o);
+    o.~Object();
+    store_.Free(&o, size);
     if (--live_ == 0) {
         objects_.clear();
         objects_.shrink_to_fit();
+        store_.Release();
         base_ = nextHandle_;
     }
 }

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Geometry.h"
 #include "Layers.h"
+#include "ObjectStore.h"
 #include "board/PcbApi.h"
 
 namespace hostpcb {
@@ -383,23 +385,41 @@ struct Object {
     uint8_t bits2 = 0;
     uint16_t bits3 = 0;
 
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    ~Object() { DropValues(); }
+
     // The values of its kind, none for a kind without; the accessor of
-    // another kind gives none.
-    std::unique_ptr<KindValues> values;
+    // another kind gives none. They lie in the room behind the object that
+    // its block holds for them (`room` bytes), else on their own.
+    KindValues* values = nullptr;
     uint8_t valuesTag = 0;
+    bool valuesInRoom = false;
+    uint16_t room = 0;
+
+    static constexpr size_t RoomAlignment = ObjectStore::Alignment;
 
     template <typename T>
     T* As() const {
-        return valuesTag == T::Tag ? static_cast<T*>(values.get()) : nullptr;
+        return valuesTag == T::Tag ? static_cast<T*>(values) : nullptr;
     }
     template <typename T>
     void MakeValues() {
-        values = std::make_unique<T>();
+        static_assert(alignof(T) <= RoomAlignment);
+        DropValues();
+        valuesInRoom = sizeof(T) <= room;
+        values = valuesInRoom ? new (Room()) T() : new T();
         valuesTag = T::Tag;
     }
     void DropValues() {
-        values.reset();
+        if (valuesInRoom)
+            values->~KindValues();
+        else
+            delete values;
+        values = nullptr;
         valuesTag = 0;
+        valuesInRoom = false;
     }
     TrackData* track() const { return As<TrackData>(); }  // tracks, embedded boards (second corner)
     ArcData* arc() const { return As<ArcData>(); }
@@ -419,7 +439,15 @@ struct Object {
     ChildMap children;
 
     bool IsFree() const { return component == 0 && ownerGroup == 0; }
+
+private:
+    // Out of line: the compiler cannot tell that the room lies within the
+    // block of an object that has one.
+    void* Room();
 };
+
+// Where the room behind an object starts, from the start of its block.
+constexpr size_t ObjectRoomOffset = (sizeof(Object) + Object::RoomAlignment - 1) / Object::RoomAlignment * Object::RoomAlignment;
 
 // The objects of a board, or of one footprint of a library, indexed for the
 // iterators. Host order is handle order.
@@ -513,7 +541,7 @@ public:
     THandle NewHandle() { return nextHandle_++; }
 
     Object* Find(THandle handle) const {
-        return handle >= base_ && handle - base_ < objects_.size() ? objects_[handle - base_].get() : nullptr;
+        return handle >= base_ && handle - base_ < objects_.size() ? objects_[handle - base_] : nullptr;
     }
     Document* FindBoard(THandle handle) const;
     Object& Create(uint8_t kind);  // unplaced, with host defaults
@@ -555,8 +583,9 @@ private:
     // objects. When the last object is gone the table starts afresh at the
     // next handle, so that a host opening and closing documents for ever
     // keeps a table the size of what is open.
-    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<Object*> objects_;
     THandle base_ = 0;
+    ObjectStore store_;
     size_t live_ = 0;
     std::vector<std::unique_ptr<Document>> documents_;
     std::unordered_map<THandle, Document*> boards_;
