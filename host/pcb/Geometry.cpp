@@ -29,6 +29,25 @@ int32_t RoundCoord(double v) {
 }
 
 namespace {
+
+// RoundCoord(std::floor(v)) and RoundCoord(std::ceil(v)), in whole numbers
+// where the result is a coordinate: an integral value needs no rounding.
+constexpr double CoordLow = -2147483648.0, CoordHigh = 2147483648.0;
+
+int32_t FloorCoord(double v) {
+    if (!(v >= CoordLow && v < CoordHigh)) return RoundCoord(std::floor(v));
+    auto whole = static_cast<int64_t>(v);  // towards zero
+    if (static_cast<double>(whole) > v) --whole;
+    return static_cast<int32_t>(whole);
+}
+
+int32_t CeilCoord(double v) {
+    if (!(v > CoordLow - 1 && v < CoordHigh - 1)) return RoundCoord(std::ceil(v));
+    auto whole = static_cast<int64_t>(v);
+    if (static_cast<double>(whole) < v) ++whole;
+    return static_cast<int32_t>(whole);
+}
+
 uint64_t g_BoardChanges = 0;
 }  // namespace
 
@@ -61,37 +80,9 @@ Point Turn::Apply(Point p, Point centre) const {
 
 Point Rotate(Point p, Point centre, double degrees) { return Turn(degrees).Apply(p, centre); }
 
-void Box::Add(double x, double y) {
-    if (empty_) {
-        left_ = right_ = x;
-        bottom_ = top_ = y;
-        empty_ = false;
-        return;
-    }
-    left_ = std::min(left_, x);
-    right_ = std::max(right_, x);
-    bottom_ = std::min(bottom_, y);
-    top_ = std::max(top_, y);
-}
-
-void Box::Add(const Box& other) {
-    if (other.empty_) return;
-    Add(other.left_, other.bottom_);
-    Add(other.right_, other.top_);
-}
-
-void Box::Grow(double margin) {
-    if (empty_) return;
-    left_ -= margin;
-    bottom_ -= margin;
-    right_ += margin;
-    top_ += margin;
-}
-
 pcbapi::TRect Box::Rect() const {
     if (empty_) return {};
-    return {RoundCoord(std::floor(left_ + 1e-6)), RoundCoord(std::floor(bottom_ + 1e-6)),
-            RoundCoord(std::ceil(right_ - 1e-6)), RoundCoord(std::ceil(top_ - 1e-6))};
+    return {FloorCoord(left_ + 1e-6), FloorCoord(bottom_ + 1e-6), CeilCoord(right_ - 1e-6), CeilCoord(top_ - 1e-6)};
 }
 
 bool Box::Intersects(const pcbapi::TRect& r) const {

@@ -2,6 +2,7 @@
 // a footprint moved and turned away and back lands on the units it started on.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "board/PcbApi.h"
@@ -44,9 +45,31 @@ Point Rotate(Point p, Point centre, double degrees);
 // A box that grows to hold points and boxes; empty until the first one.
 class Box {
 public:
-    void Add(double x, double y);
-    void Add(const Box& other);
-    void Grow(double margin);
+    // Inline: every object's extent is asked for, a handful of points each.
+    void Add(double x, double y) {
+        if (empty_) {
+            left_ = right_ = x;
+            bottom_ = top_ = y;
+            empty_ = false;
+            return;
+        }
+        left_ = std::min(left_, x);
+        right_ = std::max(right_, x);
+        bottom_ = std::min(bottom_, y);
+        top_ = std::max(top_, y);
+    }
+    void Add(const Box& other) {
+        if (other.empty_) return;
+        Add(other.left_, other.bottom_);
+        Add(other.right_, other.top_);
+    }
+    void Grow(double margin) {
+        if (empty_) return;
+        left_ -= margin;
+        bottom_ -= margin;
+        right_ += margin;
+        top_ += margin;
+    }
     bool Empty() const { return empty_; }
     pcbapi::TRect Rect() const;  // all zero when empty
     bool Intersects(const pcbapi::TRect& r) const;

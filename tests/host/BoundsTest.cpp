@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include "Fixture.h"
 
 namespace hostpcb::test {
@@ -55,6 +58,27 @@ TEST(BoundsOfGroups, ComponentAndBoardAreUnions) {
     EXPECT_EQ(r.Bottom, -100000);
     EXPECT_EQ(r.Right, 11100000);
     EXPECT_EQ(r.Top, 10650000);  // the designator and comment texts at the reference point
+}
+
+// A box's rectangle: its sides widened outwards to whole units (a millionth
+// of a unit is let pass), clamped to what a coordinate holds. Edges of the
+// coordinates' range and both sides of whole numbers.
+TEST(BoxRect, RoundsOutwardsToWholeUnits) {
+    const double values[] = {-3e9,         -2147483649.5, -2147483649.0, -2147483648.5, -2147483648.0,
+                             -2147483647.5, -1000.5,      -1.0000005,    -1.0,          -0.5,
+                             -1e-7,        -0.0,          0.0,           1e-7,          0.9999995,
+                             1.0,          1.0000005,     1000.5,        2147483646.5,  2147483647.0,
+                             2147483647.0000005, 2147483647.5, 2147483648.0, 3e9,       1e300,
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (double v : values) {
+        Box box;
+        box.Add(v, v);
+        const pcbapi::TRect r = box.Rect();
+        EXPECT_EQ(r.Left, RoundCoord(std::floor(v + 1e-6))) << v;
+        EXPECT_EQ(r.Bottom, RoundCoord(std::floor(v + 1e-6))) << v;
+        EXPECT_EQ(r.Right, RoundCoord(std::ceil(v - 1e-6))) << v;
+        EXPECT_EQ(r.Top, RoundCoord(std::ceil(v - 1e-6))) << v;
+    }
 }
 
 }  // namespace
