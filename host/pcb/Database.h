@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -370,9 +371,15 @@ private:
 };
 
 // One host object. The kind's own values live in the member of its kind.
+// What most queries read lies in the first 64 bytes, one cache line of a
+// block (the values' tag and pointer among them); children and the values
+// follow.
 struct Object {
     THandle handle = 0;
     uint8_t kind = 0;
+    uint8_t valuesTag = 0;  // see `values`
+    bool valuesInRoom = false;
+    uint8_t extraByte = 0;
     Content* content = nullptr;  // where it is placed; none for an unplaced object
     Point p;
     THostLayer layer = 0;
@@ -381,7 +388,6 @@ struct Object {
     THandle ownerGroup = 0;  // the dimension or coordinate it draws
     uint16_t stateFlags = 0;
     int16_t extraWord = 0;
-    uint8_t extraByte = 0;
     uint8_t bits2 = 0;
     uint16_t bits3 = 0;
 
@@ -394,11 +400,9 @@ struct Object {
     // another kind gives none. They lie in the room behind the object that
     // its block holds for them (`room` bytes), else on their own.
     KindValues* values = nullptr;
-    uint8_t valuesTag = 0;
-    bool valuesInRoom = false;
     uint16_t room = 0;
 
-    static constexpr size_t RoomAlignment = ObjectStore::Alignment;
+    static constexpr size_t RoomAlignment = 16;
 
     template <typename T>
     T* As() const {
@@ -445,6 +449,8 @@ private:
     // block of an object that has one.
     void* Room();
 };
+
+static_assert(offsetof(Object, values) + sizeof(Object::values) <= 64);
 
 // Where the room behind an object starts, from the start of its block.
 constexpr size_t ObjectRoomOffset = (sizeof(Object) + Object::RoomAlignment - 1) / Object::RoomAlignment * Object::RoomAlignment;

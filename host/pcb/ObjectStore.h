@@ -12,8 +12,9 @@ namespace hostpcb {
 
 class ObjectStore {
 public:
-    // Every block is aligned to this.
-    static constexpr size_t Alignment = 16;
+    // Every block starts on a cache line of its own, so that what is read
+    // most of an object shares one line.
+    static constexpr size_t Alignment = 64;
 
     ObjectStore() = default;
     ObjectStore(const ObjectStore&) = delete;
@@ -28,6 +29,7 @@ public:
 private:
     static constexpr size_t ChunkSize = size_t(1) << 20;
     struct ChunkDeleter {
+        size_t size = 0;
         void operator()(std::byte* chunk) const;
     };
     std::vector<std::unique_ptr<std::byte, ChunkDeleter>> chunks_;

@@ -17,11 +17,11 @@ TEST(ObjectStore, HandsOutBlocksInTurnAndFreedOnesAgain) {
     void* b = store.Allocate(100);
     void* c = store.Allocate(40);
     EXPECT_EQ(Address(a) % ObjectStore::Alignment, 0u);
-    EXPECT_EQ(Address(b), Address(a) + 112);
-    EXPECT_EQ(Address(c), Address(b) + 112);
+    EXPECT_EQ(Address(b), Address(a) + 128);
+    EXPECT_EQ(Address(c), Address(b) + 128);
     store.Free(a, 100);
     EXPECT_NE(store.Allocate(40), a);  // another size
-    EXPECT_EQ(store.Allocate(97), a);  // the same rounded size
+    EXPECT_EQ(store.Allocate(127), a);  // the same rounded size
     void* big = store.Allocate(3 << 20);  // beyond a chunk
     EXPECT_NE(big, nullptr);
     EXPECT_EQ(Address(store.Allocate(16)) % ObjectStore::Alignment, 0u);
