@@ -90,6 +90,7 @@ public:
     void RegisterPadStyle(const pcb::TPcbPad& pad);
     // "(Default)" when no style of the pad's stem matches it.
     std::string FindPadStyle(pcbapi::THandle pad) const;
+    std::string FindPadStyle(const pcb::TPcbPad& pad) const;
     static bool PadsMatch(const pcb::TPcbPad& a, const pcb::TPcbPad& b);
     void LoadPadCache(pcbapi::THandle padOrVia);
     bool WritePadStyles();
@@ -101,12 +102,14 @@ public:
     void AnalyzeVias();
     void RegisterViaStyle(const pcb::TPcbVia& via);
     std::string FindViaStyle(pcbapi::THandle via) const;
+    std::string FindViaStyle(const pcb::TPcbVia& via) const;
     static bool ViasMatch(const pcb::TPcbVia& a, const pcb::TPcbVia& b);
     bool WriteViaStyles();
     bool WriteViaStyleDef(const std::string& name, const pcb::TPcbVia& via);
     void AnalyzeTexts();
     void RegisterTextStyle(const pcb::TPcbText& text);
     std::string FindTextStyle(pcbapi::THandle text) const;
+    std::string FindTextStyle(const pcb::TPcbText& text) const;
     bool WriteTextStyles();
     bool WriteTextStyleDef(const std::string& name, const pcb::TPcbText& text);
 

@@ -90,6 +90,10 @@ void TOrvexExporter::RegisterPadStyle(const TPcbPad& pad) {
 std::string TOrvexExporter::FindPadStyle(THandle handle) const {
     TPcbPad pad(handle);
     pad.ReadFromHost();
+    return FindPadStyle(pad);
+}
+
+std::string TOrvexExporter::FindPadStyle(const TPcbPad& pad) const {
     const TStyleSearch search = SearchPadStyle(*this, pad);
     return search.Matched ? search.Name : "(Default)";
 }
