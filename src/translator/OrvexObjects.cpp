@@ -465,6 +465,24 @@ std::string PadKey(const std::string& name, const TSortedList<TOrvexObject>& lis
     }
 }
 
+// Keeps the pad names of one component distinct, in the host and in the pads'
+// wrappers: a pad whose name an earlier pad of the component has (without
+// regard to case) is renamed to that name + "_" + how often it was met
+// before, and written back. A new name is not counted itself, so three pads
+// named 1 become 1, 1_1 and 1_2. The component's designator, which every
+// pad of it shares, plays no part in the comparison.
+void MakePadNamesUnique(const std::vector<const TComponentChild*>& pads) {
+    std::map<std::string, int, TKeyLess> counters;
+    for (const TComponentChild* child : pads) {
+        auto& pad = static_cast<TPcbPad&>(*child->Object);
+        const auto [counter, added] = counters.emplace(pad.GetName(), 0);
+        if (added) continue;
+        ++counter->second;
+        pad.SetName(pad.GetName() + "_" + std::to_string(counter->second));
+        pad.WriteToHost();
+    }
+}
+
 }  // namespace
 
 void TOrvexPatternDef::Load() {
@@ -493,6 +511,7 @@ void TOrvexPatternDef::Load() {
         if (child.Kind == eViaObject && layer == MultiLayer) vias.push_back(&child);
         if (!IsOwnAttributeText(component, child.Handle) && layer < LayerIdCount) layerUsed[layer] = true;
     }
+    MakePadNamesUnique(pads);
 
     for (const TComponentChild* child : pads) {
         auto pad = std::make_unique<TOrvexPad>(child->Handle);

@@ -225,8 +225,9 @@ public:
 
     // Footprint patterns and component definitions of a PCB design
     // (SavePatterns.cpp, SaveCompDefs.cpp).
+    // Per component: its pad names made unique in the host (the pattern
+    // does that as it reads the pads), then its pattern.
     void AnalyzeComponents();
-    void MakePadNamesUnique(pcbapi::THandle component);
     void BuildPattern(pcbapi::THandle component);
     bool WritePatternDefs();
     bool WriteCompDefs();
