@@ -2,9 +2,11 @@
 // the analysis passes and writes the output file section by section.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -66,8 +68,9 @@ public:
 
     // The number of objects of one kind on the board (kind 0: all kinds),
     // counting the primitives inside components; the total of a progress
-    // display.
-    int32_t CountObjects(uint8_t kind) const;
+    // display. The board is counted once, every kind at the same time: an
+    // export places no object and removes none.
+    int32_t CountObjects(uint8_t kind);
 
     // Board pre-passes (SavePrePasses.cpp).
     void AnalyzePrimitives();
@@ -300,6 +303,12 @@ public:
     bool WriteRooms();
     void WriteRoomInclusionList(pcbapi::THandle rule);
 
+    // Per object kind, the free objects and the components' primitives, as
+    // CountObjects found them; empty before its first call.
+    struct TObjectCounts {
+        std::array<int32_t, 128> Free{}, InComponents{};
+    };
+    std::optional<TObjectCounts> ObjectCounts;
     // The board of the run, read from the host when the exporter is created.
     std::unique_ptr<pcb::TPcbBoard> Board;
     common::TTextFile OutFile;
