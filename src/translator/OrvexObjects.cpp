@@ -106,7 +106,7 @@ bool TOrvexObject::IsImperial() const {
 }
 
 std::string TOrvexObject::FindPadStyle(const TPcbPad& pad) const {
-    return Links_ ? Links_->FindPadStyle(pad) : "(Default)";
+    return Links_ ? Links_->AnalysedPadStyle(pad) : "(Default)";
 }
 
 std::string TOrvexObject::FindViaStyle(const TPcbVia& via) const {

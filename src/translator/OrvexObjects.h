@@ -89,6 +89,7 @@ public:
     bool IsImperial() const;
     // The exporter whose style lists and layer list the object uses.
     void Link(const TOrvexExporter& exporter) { Links_ = &exporter; }
+    // The style of a pad of the footprint being analysed.
     std::string FindPadStyle(const pcb::TPcbPad& pad) const;
     std::string FindViaStyle(const pcb::TPcbVia& via) const;
     std::string FindTextStyle(const pcb::TPcbText& text) const;

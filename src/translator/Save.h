@@ -94,6 +94,11 @@ public:
     // "(Default)" when no style of the pad's stem matches it.
     std::string FindPadStyle(pcbapi::THandle pad) const;
     std::string FindPadStyle(const pcb::TPcbPad& pad) const;
+    // FindPadStyle of a pad of a component whose footprint is analysed: the
+    // style the pad analysis gave it. The component has been moved to the
+    // origin since, on the top side where it was analysed, which turns its
+    // pads but changes nothing a style is made of.
+    std::string AnalysedPadStyle(const pcb::TPcbPad& pad) const;
     static bool PadsMatch(const pcb::TPcbPad& a, const pcb::TPcbPad& b);
     void LoadPadCache(pcbapi::THandle padOrVia);
     bool WritePadStyles();
@@ -317,6 +322,9 @@ public:
     std::vector<TStyleEntry> ViaStyles;
     std::vector<TStyleEntry> TextStyles;
     TStyleIndex PadStyleIndex, ViaStyleIndex, TextStyleIndex;
+    // The style of every pad the pad analysis registered: the one it matched
+    // or the one it founded.
+    std::unordered_map<pcbapi::THandle, std::string> RegisteredPadStyles;
     TPadCache PadCache;
     // Index in Patterns of the footprint being written; -1 outside.
     int32_t CurrentPatternIndex = -1;
