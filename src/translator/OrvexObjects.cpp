@@ -1,6 +1,7 @@
 #include "translator/OrvexObjects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -34,14 +35,26 @@ int32_t AsSigned(uint32_t value) { return static_cast<int32_t>(value); }
 uint32_t N(std::string_view text) { return TOrvexObject::NameSignature(text); }
 
 // Character classes of the collation, in their order.
-int CollationClass(unsigned char c) {
+constexpr int CollationClass(unsigned char c) {
     if (c >= 128) return 3;
     if (c >= '0' && c <= '9') return 1;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 2;
     return 0;
 }
 
-unsigned char FoldCase(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+constexpr unsigned char FoldCase(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+
+// Per character its place in the collation: its class, then its code once
+// the case is folded. Characters of the same place compare equal.
+constexpr std::array<uint16_t, 256> MakeCollationRanks() {
+    std::array<uint16_t, 256> ranks{};
+    for (int c = 0; c < 256; ++c) {
+        const unsigned char folded = FoldCase(static_cast<unsigned char>(c));
+        ranks[static_cast<size_t>(c)] = static_cast<uint16_t>(CollationClass(folded) << 8 | folded);
+    }
+    return ranks;
+}
+constexpr std::array<uint16_t, 256> CollationRanks = MakeCollationRanks();
 
 std::string NetNameOf(const TPCBObject& object) {
     const THandle net = object.Net();
@@ -70,12 +83,9 @@ const T* As(const TOrvexObject& object) {
 int CompareKeys(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = FoldCase(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = FoldCase(static_cast<unsigned char>(b[i]));
-        if (ca == cb) continue;
-        const int classA = CollationClass(ca), classB = CollationClass(cb);
-        if (classA != classB) return classA < classB ? -1 : 1;
-        return ca < cb ? -1 : 1;
+        const uint16_t rankA = CollationRanks[static_cast<unsigned char>(a[i])];
+        const uint16_t rankB = CollationRanks[static_cast<unsigned char>(b[i])];
+        if (rankA != rankB) return rankA < rankB ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
