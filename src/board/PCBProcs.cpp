@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -228,9 +229,51 @@ std::string_view WithoutTrailingZeros(std::string_view text) {
     return text;
 }
 
+// The fixed-point text of a float that WriteFixed gives, computed as the
+// float's value times 10^decimals rounded half up, in whole numbers. The two
+// agree: a float is m * 2^e with m below 2^24, so its distance to a half unit
+// of the last decimal, where not nil, is at least 2^e / 10^decimals, about
+// 10^-12 of its value for 5 decimals, and the 18 significant digits that
+// WriteFixed rounds from lie within 10^-17 of it; a carry out of the 18th
+// digit reaches the kept digits only where the exact rounding carries too.
+// Returns false, writing nothing, outside the range where the whole numbers
+// fit in 64 bits (subnormal floats, values of 2^44 and more, more than 6
+// decimals).
+bool WriteFixedOfFloatExactly(float value, int decimals, char* out, size_t& length) {
+    static constexpr uint64_t PowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (decimals < 0 || decimals > 6) return false;
+    const auto bits = std::bit_cast<uint32_t>(value);
+    const uint32_t biased = (bits >> 23) & 0xFF;
+    uint64_t scaled = 0;  // |value| * 10^decimals, rounded half up
+    if (biased != 0 || (bits & 0x7FFFFF) != 0) {
+        if (biased == 0 || biased == 0xFF) return false;
+        const uint64_t significand = (bits & 0x7FFFFF) | 0x800000;
+        const int power = static_cast<int>(biased) - 150;
+        if (power > 20) return false;
+        const uint64_t product = significand * PowersOfTen[decimals];  // below 2^44
+        if (power >= 0)
+            scaled = product << power;
+        else if (power >= -45)
+            scaled = (product + (uint64_t{1} << (-power - 1))) >> -power;
+    }
+    char* text = out;
+    if (value < 0) *text++ = '-';
+    text = std::to_chars(text, text + 24, scaled / PowersOfTen[decimals]).ptr;
+    if (decimals > 0) {
+        *text++ = '.';
+        uint64_t fraction = scaled % PowersOfTen[decimals];
+        for (int i = decimals - 1; i >= 0; --i, fraction /= 10) text[i] = static_cast<char>('0' + fraction % 10);
+        text += decimals;
+    }
+    length = static_cast<size_t>(text - out);
+    return true;
+}
+
 // WriteFixed of a float, exactly as of the double it widens to.
 size_t WriteFixedFromFloat(float value, int decimals, char* out) {
     if (!std::isfinite(value)) value = 0;
+    size_t length = 0;
+    if (WriteFixedOfFloatExactly(value, decimals, out, length)) return length;
     return WriteFixed(ExpandFloat(std::fabs(value)), value < 0, decimals, '.', out);
 }
 

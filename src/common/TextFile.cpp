@@ -16,7 +16,9 @@ bool IOResult() {
 void SetIOError() { g_IOErrorPending = true; }
 
 TTextFile::~TTextFile() {
-    if (File) std::fclose(File);
+    if (!File) return;
+    Drain();
+    std::fclose(File);
 }
 
 void TTextFile::Fail() {
@@ -24,21 +26,33 @@ void TTextFile::Fail() {
     SetIOError();
 }
 
+// Lines are gathered up to this size before they are written.
+constexpr size_t DrainSize = 1 << 16;
+
 void TTextFile::Rewrite(const std::string& fileName) {
     Close();
     File = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "wb");
     Failed = false;
+    Pending.clear();
     if (!File) Fail();
 }
 
 void TTextFile::WriteLine(std::string_view line) {
     if (!File || platform::FileOperationFails()) return Fail();
-    if (std::fwrite(line.data(), 1, line.size(), File) != line.size() || std::fwrite("\r\n", 1, 2, File) != 2)
-        Fail();
+    Pending.append(line);
+    Pending.append("\r\n", 2);
+    if (Pending.size() >= DrainSize) Drain();
+}
+
+void TTextFile::Drain() {
+    if (!Pending.empty() && std::fwrite(Pending.data(), 1, Pending.size(), File) != Pending.size()) Fail();
+    Pending.clear();
 }
 
 void TTextFile::Flush() {
-    if (File && (platform::FileOperationFails() || std::fflush(File) != 0)) Fail();
+    if (!File) return;
+    Drain();
+    if (platform::FileOperationFails() || std::fflush(File) != 0) Fail();
 }
 
 // A file only handed to the disk when it closes could still be lost with the
@@ -46,6 +60,7 @@ void TTextFile::Flush() {
 // replacement safe.
 bool TTextFile::Close() {
     if (!File) return !Failed;
+    Drain();
     if (platform::FileOperationFails() || !platform::SyncFile(File)) Fail();
     if (std::fclose(File) != 0) Fail();
     File = nullptr;

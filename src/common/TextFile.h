@@ -33,9 +33,13 @@ public:
 
 private:
     void Fail();
+    // Hands the lines gathered so far to the C library: one call per block
+    // rather than two per line.
+    void Drain();
 
     std::FILE* File = nullptr;
     bool Failed = false;
+    std::string Pending;
 };
 
 // The pending I/O error, cleared by reading it: true when one was pending.
