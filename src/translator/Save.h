@@ -68,9 +68,26 @@ public:
 
     // The number of objects of one kind on the board (kind 0: all kinds),
     // counting the primitives inside components; the total of a progress
-    // display. The board is counted once, every kind at the same time: an
-    // export places no object and removes none.
+    // display. It is taken from the census.
     int32_t CountObjects(uint8_t kind);
+
+    // What one walk over the board's free objects and one over every
+    // component's primitives find: per object kind how many there are, and
+    // the free pads and vias with their positions in the host's order of the
+    // free objects. An export places no object and removes none, and moving
+    // an object keeps its place in that order, so one census serves the whole
+    // export; it is taken at its first use.
+    struct TBoardCensus {
+        struct TFreeTerminal {
+            size_t Position = 0;
+            pcbapi::THandle Handle = 0;
+            uint8_t Kind = 0;
+        };
+        std::array<int32_t, 128> Free{}, InComponents{};
+        size_t FreeObjectCount = 0;
+        std::vector<TFreeTerminal> FreePadsAndVias;
+    };
+    const TBoardCensus& Census();
 
     // Board pre-passes (SavePrePasses.cpp).
     void AnalyzePrimitives();
@@ -308,12 +325,8 @@ public:
     bool WriteRooms();
     void WriteRoomInclusionList(pcbapi::THandle rule);
 
-    // Per object kind, the free objects and the components' primitives, as
-    // CountObjects found them; empty before its first call.
-    struct TObjectCounts {
-        std::array<int32_t, 128> Free{}, InComponents{};
-    };
-    std::optional<TObjectCounts> ObjectCounts;
+    // Empty before the census is first used.
+    std::optional<TBoardCensus> BoardCensus;
     // The board of the run, read from the host when the exporter is created.
     std::unique_ptr<pcb::TPcbBoard> Board;
     common::TTextFile OutFile;
