@@ -208,6 +208,8 @@ public:
     pcbapi::THandle FindDefaultRule(uint8_t kind) const;
     pcbapi::THandle FindClassRule(pcbapi::THandle netClass, uint8_t kind) const;
     static bool IsAllScopedRule(pcbapi::THandle rule);
+    // IsAllScopedRule answered from NetlistRules, for a rule read there.
+    bool IsAllScopedNetlistRule(pcbapi::THandle rule) const;
     static bool IsTwoScopeRule(uint8_t kind);
     // The class name of an InNetClass('name') scope; false for any other scope.
     static bool ParseInNetClass(const std::string& scope, std::string& className);
@@ -235,6 +237,8 @@ public:
         std::string Scope1, Scope2;
     };
     std::vector<TRuleEntry> NetlistRules;
+    // The position of each rule in NetlistRules.
+    std::unordered_map<pcbapi::THandle, size_t> NetlistRulePositions;
     // Positions in NetlistRules of the first rule of a kind that FindClassRule
     // matches with every class (by kind), and with one class (by the kind's
     // byte followed by the class name).

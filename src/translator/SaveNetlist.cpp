@@ -216,13 +216,27 @@ bool TOrvexExporter::ParseInNetClass(const std::string& scope, std::string& clas
     return true;
 }
 
+namespace {
+
+bool IsAllScoped(uint8_t kind, const std::string& scope1, const std::string& scope2) {
+    if (TOrvexExporter::IsTwoScopeRule(kind)) return ContainsNoCase(scope1, "All") && ContainsNoCase(scope2, "All");
+    return ContainsNoCase(scope1, "All");
+}
+
+}  // namespace
+
 bool TOrvexExporter::IsAllScopedRule(THandle rule) {
     if (rule == 0) return false;
     pcb::TPcbRuleEx r(rule);
     r.ReadFromHost();
-    if (IsTwoScopeRule(r.RuleKind()))
-        return ContainsNoCase(r.Scope1Expression(), "All") && ContainsNoCase(r.Scope2Expression(), "All");
-    return ContainsNoCase(r.Scope1Expression(), "All");
+    return IsAllScoped(r.RuleKind(), r.Scope1Expression(), r.Scope2Expression());
+}
+
+bool TOrvexExporter::IsAllScopedNetlistRule(THandle rule) const {
+    const auto position = NetlistRulePositions.find(rule);
+    if (position == NetlistRulePositions.end()) return IsAllScopedRule(rule);
+    const TRuleEntry& entry = NetlistRules[position->second];
+    return IsAllScoped(entry.Kind, entry.Scope1, entry.Scope2);
 }
 
 // FindClassRule's match, worked out once per rule: a one-scope rule whose
@@ -231,11 +245,13 @@ bool TOrvexExporter::IsAllScopedRule(THandle rule) {
 // matches the class its scope names. The first rule in host order wins.
 void TOrvexExporter::ReadNetlistRules() {
     NetlistRules.clear();
+    NetlistRulePositions.clear();
     FirstEveryClassRule.clear();
     FirstClassRule.clear();
     pcb::ForEachObject(Board->Handle(), pcb::eRuleObject, pcb::AllObjectsMethod, 0, [&](THandle handle) {
         pcb::TPcbRuleEx rule(handle);
         rule.ReadFromHost();
+        NetlistRulePositions.emplace(handle, NetlistRules.size());
         NetlistRules.push_back({handle, rule.RuleKind(), rule.Scope1Expression(), rule.Scope2Expression()});
     });
     for (size_t i = 0; i < NetlistRules.size(); ++i) {
@@ -344,14 +360,14 @@ bool TOrvexExporter::WriteGlobalAttrs() {
 void TOrvexExporter::WriteNetRuleAttrs(THandle net) {
     for (const TRuleAttr& attr : NetRuleAttrs) {
         const THandle rule = pcb::PcbApi_FindDominantRuleForObject(net, attr.Kind);
-        if (rule && !IsAllScopedRule(rule)) OutFile.WriteLine(RuleAttrLine(*this, attr.Name, rule));
+        if (rule && !IsAllScopedNetlistRule(rule)) OutFile.WriteLine(RuleAttrLine(*this, attr.Name, rule));
     }
 }
 
 void TOrvexExporter::WriteClassRuleAttrs(THandle netClass) {
     for (const TRuleAttr& attr : ClassRuleAttrs) {
         const THandle rule = FindClassRule(netClass, attr.Kind);
-        if (rule && !IsAllScopedRule(rule)) OutFile.WriteLine(RuleAttrLine(*this, attr.Name, rule));
+        if (rule && !IsAllScopedNetlistRule(rule)) OutFile.WriteLine(RuleAttrLine(*this, attr.Name, rule));
     }
 }
 
