@@ -92,9 +92,8 @@ public:
     // Board pre-passes (SavePrePasses.cpp).
     void AnalyzePrimitives();
     void ReportSkippedPrimitives();
-    // True when the object is to be exported; `minX` and `minY` receive the
-    // smallest coordinates found (both at most 0) when the test runs.
-    bool NegativeCoordsFilter(pcbapi::THandle handle, pcbapi::TCoord& minX, pcbapi::TCoord& minY);
+    // True when the object is to be exported: always, unless the user chose
+    // to skip what reaches below zero.
     bool NegativeCoordsFilter(pcbapi::THandle handle);
     void ShiftPrimitives();
     void RenameComponents();
@@ -370,7 +369,6 @@ public:
     pcbapi::TCoord ShiftY = 0;
     // 0 leave as is, 1 skip, 2 shift (the negative-coordinates dialog's modes).
     uint8_t NegativeCoordsMode = 0;
-    bool AnalysingPrimitives = false;
     // A RefDes attribute came from the current library footprint's own texts.
     bool RefDesWritten = false;
     // The points of the dimension being written: the constructed points and
