@@ -906,6 +906,8 @@ uint8_t ObjectKindOf(THandle object);
 // handle 0 and for a kind without a wrapper class. Dimensions get a plain
 // TPcbDimension, rules a TPcbRule.
 std::unique_ptr<TPCBObject> CreateForHandle(THandle object);
+// The same for an object whose kind the caller knows already.
+std::unique_ptr<TPCBObject> CreateForHandle(THandle object, uint8_t kind);
 
 // One property of the object behind the handle; 0, false or the empty text
 // for handle 0 and for a kind without a wrapper class.

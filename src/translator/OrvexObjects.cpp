@@ -510,7 +510,8 @@ void TOrvexPatternDef::Load() {
     std::vector<const TComponentChild*> pads, vias;
     std::vector<bool> layerUsed(LayerIdCount, false);
     ForEachObject(Handle, 0, AllObjectsMethod, NoLayer, [&](THandle handle) {
-        children.push_back({handle, ObjectKindOf(handle), CreateForHandle(handle)});
+        const uint8_t kind = ObjectKindOf(handle);
+        children.push_back({handle, kind, CreateForHandle(handle, kind)});
     });
     for (const TComponentChild& child : children) {
         const TLayerId layer = child.Object ? child.Object->Layer() : NoLayer;
