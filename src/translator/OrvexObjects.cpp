@@ -42,7 +42,9 @@ constexpr int CollationClass(unsigned char c) {
     return 0;
 }
 
-constexpr unsigned char FoldCase(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+constexpr unsigned char FoldCase(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
 
 // Per character its place in the collation: its class, then its code once
 // the case is folded. Characters of the same place compare equal.
