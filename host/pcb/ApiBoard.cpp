@@ -66,7 +66,7 @@ int32_t TransferOptions(uint8_t mode, THandle board, TBoardOptionsRecord* rec, s
     return Ok;
 }
 
-const std::map<THandle, Object*>* ChildrenOf(THandle container) {
+const HandleMap* ChildrenOf(THandle container) {
     Object* o = Db().Find(container);
     if (!o) return nullptr;
     switch (o->kind) {
@@ -88,35 +88,50 @@ const HandleMap& BoardIndex(const Content& c, const Iterator& it) {
 
 // The layer's index instead, when an iterator filters by layer and the layer
 // holds fewer objects than the other index.
-const std::map<THandle, Object*>* LayerIndex(const Content& c, const Iterator& it, size_t than) {
-    static const std::map<THandle, Object*> none;
+const HandleMap* LayerIndex(const Content& c, const Iterator& it, size_t than) {
+    static const HandleMap none;
     if (it.layer == 0 || LayerName(it.layer).empty()) return nullptr;
     auto l = c.byLayer.find(it.layer);
     const auto* byLayer = l == c.byLayer.end() ? &none : &l->second;
     return byLayer->size() < than ? byLayer : nullptr;
 }
 
-bool IteratorAccepts(const Iterator& it, const Object& o, bool board) {
-    if (it.kind != 0 && o.kind != it.kind) return false;
-    if (!LayerMatches(it.layer, o.layer)) return false;
-    return !(board && it.method == 1 && !o.IsFree());
+// Decided by the index entry where it can be, so that an object left out is
+// not visited; only a layer filter looks at the object itself.
+bool IteratorAccepts(const Iterator& it, const HandleMap::Entry& e, bool board) {
+    if (it.kind != 0 && e.kind != it.kind) return false;
+    if (board && it.method == 1 && e.owned) return false;
+    return it.layer == 0 || LayerMatches(it.layer, e.object->layer);
+}
+
+// The first object the iterator accepts from a position of an index on.
+THandle AdvanceFrom(const HandleMap& index, HandleMap::const_iterator pos, Iterator& it, bool board) {
+    for (; pos != index.end(); ++pos) {
+        const HandleMap::Entry& entry = pos.entry();
+        if (IteratorAccepts(it, entry, board)) {
+            const THandle handle = entry.handle;
+            it.cursor = handle;
+            it.index = &index;
+            it.standing = pos;
+            it.walksBoard = board;
+            it.standsAt = IndexChanges::Count();
+            return handle;
+        }
+    }
+    it.cursor = UINT32_MAX;
+    it.standsAt = 0;
+    return 0;
 }
 
 // The next object after the iterator's cursor in a board index or in a
 // container's children.
-template <typename Index>
-THandle AdvanceIn(const Index& index, Iterator& it, bool board) {
-    for (auto pos = index.upper_bound(it.cursor); pos != index.end(); ++pos) {
-        if (IteratorAccepts(it, *pos->second, board)) {
-            it.cursor = pos->first;
-            return pos->first;
-        }
-    }
-    it.cursor = UINT32_MAX;
-    return 0;
+THandle AdvanceIn(const HandleMap& index, Iterator& it, bool board) {
+    return AdvanceFrom(index, index.upper_bound(it.cursor), it, board);
 }
 
 THandle Advance(Iterator& it) {
+    if (it.standsAt == IndexChanges::Count())
+        return AdvanceFrom(*it.index, ++HandleMap::const_iterator(it.standing), it, it.walksBoard);
     if (Document* doc = BoardOf(it.container)) {
         if (it.content >= doc->contents.size()) return 0;
         const Content& c = *doc->contents[it.content];
@@ -124,7 +139,7 @@ THandle Advance(Iterator& it) {
         if (const auto* layer = LayerIndex(c, it, index.size())) return AdvanceIn(*layer, it, true);
         return AdvanceIn(index, it, true);
     }
-    const std::map<THandle, Object*>* children = ChildrenOf(it.container);
+    const HandleMap* children = ChildrenOf(it.container);
     return children ? AdvanceIn(*children, it, false) : 0;
 }
 
@@ -309,6 +324,7 @@ THandle PCBAPI_CALL PcbApi_GetFirstObject(THandle iterator) {
     Iterator* it = Db().FindIterator(iterator);
     if (!it || it->spatial) return 0;
     it->cursor = 0;
+    it->standsAt = 0;
     return Advance(*it);
 }
 
@@ -364,21 +380,22 @@ THandle PCBAPI_CALL PcbApi_GetNextSpatialObject(THandle iterator, uint8_t* kind)
 
 // ---- kind and extent ----
 
+// An object's handle is never a board's: the objects, far more often asked
+// for, are looked for first.
 int32_t PCBAPI_CALL PcbApi_GetObjectIdFromObjectHandle(THandle object) {
-    if (BoardOf(object)) return 25;
-    Object* o = ObjectOf(object);
-    return o ? o->kind : 0;
+    if (Object* o = ObjectOf(object)) return o->kind;
+    return BoardOf(object) ? 25 : 0;
 }
 
 int32_t PCBAPI_CALL PcbApi_QueryObjectBoundingRectangle(THandle object, TRect* rect) {
     if (!rect) return Failed;
-    if (Document* doc = BoardOf(object)) {
-        *rect = BoardBounds(Db(), *doc).Rect();
+    if (Object* o = ObjectOf(object)) {
+        *rect = BoundsOf(Db(), *o).Rect();
         return Ok;
     }
-    Object* o = ObjectOf(object);
-    if (!o) return Failed;
-    *rect = BoundsOf(Db(), *o).Rect();
+    Document* doc = BoardOf(object);
+    if (!doc) return Failed;
+    *rect = BoardBounds(Db(), *doc).Rect();
     return Ok;
 }
 
@@ -427,6 +444,7 @@ int32_t PCBAPI_CALL PcbApi_DeleteObjectFromContainer(THandle container, THandle 
     if (c->kind == KindComponent) o->component = 0;
     if (c->kind == KindNet) o->net = 0;
     if (c->kind == KindDimension || c->kind == KindCoordinate) o->ownerGroup = 0;
+    if (o->content) o->content->OwnerChanged(*o);
     return Ok;
 }
 

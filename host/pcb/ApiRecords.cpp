@@ -26,12 +26,19 @@ void TransferPoint(uint8_t mode, Point& stored, TCoord& x, TCoord& y) {
     TransferCoord(mode, stored.y, y);
 }
 
+// A record's text as it stands, for writing into a stored one without a
+// string made in between.
+template <int N>
+std::string_view View(const TPString<N>& text) {
+    return {text.Chars, text.Length < N ? text.Length : static_cast<size_t>(N)};
+}
+
 template <int N>
 void TransferText(uint8_t mode, std::string& stored, TPString<N>& record) {
     if (mode == ModeRead) {
         record.Assign(stored);
     } else {
-        stored = record.Str();
+        stored = View(record);
         NoteBoardChange();
     }
 }
@@ -437,7 +444,7 @@ int32_t PCBAPI_CALL PcbApi_QueryComponent(uint8_t mode, THandle object, TCompone
     const Placement before = PlacementOf(*o);
     WriteCommon(*o, rec->Common);
     d.rotation = NormalizeAngle(rec->Rotation);
-    d.pattern = rec->Pattern.Str();
+    d.pattern = View(rec->Pattern);
     d.nameOn = rec->NameOn != 0;
     d.commentOn = rec->CommentOn != 0;
     if (mode == ModeWriteWithPrimitives) CarryPrimitives(Db(), *o, before, PlacementOf(*o));

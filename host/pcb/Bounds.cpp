@@ -6,9 +6,10 @@ namespace hostpcb {
 namespace {
 
 void AddRotatedRect(Box& box, Point centre, double halfX, double halfY, double rotation) {
+    const Turn turn(rotation);
     for (int sx : {-1, 1})
         for (int sy : {-1, 1}) {
-            Point corner = Rotate({centre.x + sx * halfX, centre.y + sy * halfY}, centre, rotation);
+            Point corner = turn.Apply({centre.x + sx * halfX, centre.y + sy * halfY}, centre);
             box.Add(corner.x, corner.y);
         }
 }
@@ -35,9 +36,10 @@ Box PadBox(const Object& o) {
 Box TextBox(const Object& o) {
     const TextData& d = *o.text();
     double length = static_cast<double>(d.text.size()) * d.size * 2 / 3;
-    Point base = Rotate({o.p.x + length, o.p.y}, o.p, d.rotation);
+    const Turn turn(d.rotation);
+    Point base = turn.Apply({o.p.x + length, o.p.y}, o.p);
     // A mirrored text reads along its rotation with its characters hanging below the baseline.
-    Point up = Rotate({o.p.x, o.p.y + (d.mirrored ? -d.size : d.size)}, o.p, d.rotation);
+    Point up = turn.Apply({o.p.x, o.p.y + (d.mirrored ? -d.size : d.size)}, o.p);
     Box box;
     box.Add(o.p.x, o.p.y);
     box.Add(base.x, base.y);

@@ -25,41 +25,94 @@ pcbapi::TDielectricRecord DefaultDielectric() {
     return d;
 }
 
+namespace {
+
+HandleMap::Entry EntryOf(THandle handle, Object* object) { return {handle, object->kind, !object->IsFree(), object}; }
+
+}  // namespace
+
 void HandleMap::insert_or_assign(THandle handle, Object* object) {
-    if (entries_.empty() || entries_.back().first < handle) {
-        entries_.emplace_back(handle, object);
+    if ((entries_.empty() || entries_.back().handle < handle) && (late_.empty() || late_.rbegin()->first < handle)) {
+        entries_.push_back(EntryOf(handle, object));
         ++live_;
         return;
     }
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
-                               [](const value_type& e, THandle h) { return e.first < h; });
-    if (it != entries_.end() && it->first == handle) {
-        if (!it->second) ++live_;
-        it->second = object;
+    auto it = entries_.begin() + (Find(handle) - entries_.cbegin());
+    if (it != entries_.end()) {
+        if (!it->object) ++live_;
+        *it = EntryOf(handle, object);
         return;
     }
-    entries_.insert(it, {handle, object});
-    ++live_;
+    if (late_.insert_or_assign(handle, EntryOf(handle, object)).second) ++live_;
+    if (late_.size() > 64 && late_.size() > entries_.size() / 8) MergeLate();
 }
 
 size_t HandleMap::erase(THandle handle) {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
-                               [](const value_type& e, THandle h) { return e.first < h; });
-    if (it == entries_.end() || it->first != handle || !it->second) return 0;
-    it->second = nullptr;
+    auto it = entries_.begin() + (Find(handle) - entries_.cbegin());
+    if (it == entries_.end()) {
+        const size_t erased = late_.erase(handle);
+        live_ -= erased;
+        return erased;
+    }
+    if (!it->object) return 0;
+    it->object = nullptr;
     --live_;
-    while (!entries_.empty() && !entries_.back().second) entries_.pop_back();
-    const size_t gaps = entries_.size() - live_;
-    if (gaps > 64 && gaps > live_)
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const value_type& e) { return !e.second; }),
-                       entries_.end());
+    SweepGaps();
     return 1;
+}
+
+size_t HandleMap::count(THandle handle) const {
+    auto it = Find(handle);
+    return it != entries_.end() ? (it->object ? 1 : 0) : late_.count(handle);
+}
+
+void HandleMap::OwnerChanged(const Object& object) {
+    if (Entry* e = Live(object.handle)) e->owned = !object.IsFree();
 }
 
 HandleMap::const_iterator HandleMap::upper_bound(THandle handle) const {
     auto it = std::upper_bound(entries_.begin(), entries_.end(), handle,
-                               [](THandle h, const value_type& e) { return h < e.first; });
-    return {entries_.data() + (it - entries_.begin()), entries_.data() + entries_.size()};
+                               [](THandle h, const Entry& e) { return h < e.handle; });
+    return At(entries_.data() + (it - entries_.begin()), late_.upper_bound(handle));
+}
+
+// The array's entry of a handle, a gap or an object; none when the handle
+// is not in the array.
+std::vector<HandleMap::Entry>::const_iterator HandleMap::Find(THandle handle) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
+                               [](const Entry& e, THandle h) { return e.handle < h; });
+    return it != entries_.end() && it->handle == handle ? it : entries_.end();
+}
+
+// The entry of an object in the index, in the array or beside it.
+HandleMap::Entry* HandleMap::Live(THandle handle) {
+    auto it = entries_.begin() + (Find(handle) - entries_.cbegin());
+    if (it != entries_.end()) return it->object ? &*it : nullptr;
+    auto late = late_.find(handle);
+    return late == late_.end() ? nullptr : &late->second;
+}
+
+void HandleMap::SweepGaps() {
+    while (!entries_.empty() && !entries_.back().object) entries_.pop_back();
+    const size_t inArray = live_ - late_.size();
+    const size_t gaps = entries_.size() - inArray;
+    if (gaps > 64 && gaps > inArray)
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.object; }),
+                       entries_.end());
+}
+
+void HandleMap::MergeLate() {
+    std::vector<Entry> merged;
+    merged.reserve(live_);
+    auto late = late_.begin();
+    for (const Entry& e : entries_) {
+        if (!e.object) continue;
+        for (; late != late_.end() && late->first < e.handle; ++late) merged.push_back(late->second);
+        merged.push_back(e);
+    }
+    for (; late != late_.end(); ++late) merged.push_back(late->second);
+    entries_ = std::move(merged);
+    late_.clear();
 }
 
 // Whether adding or removing the object changes what the rule look-ups answer.
@@ -68,15 +121,17 @@ static bool ShapesRules(const Object& o) { return o.kind == KindRule || o.kind =
 void Content::Insert(Object* o) {
     if (document && ShapesRules(*o)) document->RulesChanged();
     NoteBoardChange();
+    IndexChanges::Note();
     o->content = this;
     all.insert_or_assign(o->handle, o);
     byKind[o->kind % KindCount].insert_or_assign(o->handle, o);
-    byLayer[o->layer][o->handle] = o;
+    byLayer[o->layer].insert_or_assign(o->handle, o);
 }
 
 void Content::Erase(Object* o) {
     if (document && ShapesRules(*o)) document->RulesChanged();
     NoteBoardChange();
+    IndexChanges::Note();
     all.erase(o->handle);
     byKind[o->kind % KindCount].erase(o->handle);
     auto it = byLayer.find(o->layer);
@@ -86,10 +141,18 @@ void Content::Erase(Object* o) {
 
 void Content::ChangeLayer(Object* o, THostLayer newLayer) {
     NoteBoardChange();
+    IndexChanges::Note();
     auto it = byLayer.find(o->layer);
     if (it != byLayer.end()) it->second.erase(o->handle);
     o->layer = newLayer;
-    byLayer[newLayer][o->handle] = o;
+    byLayer[newLayer].insert_or_assign(o->handle, o);
+}
+
+void Content::OwnerChanged(const Object& o) {
+    all.OwnerChanged(o);
+    byKind[o.kind % KindCount].OwnerChanged(o);
+    auto it = byLayer.find(o.layer);
+    if (it != byLayer.end()) it->second.OwnerChanged(o);
 }
 
 LayerState& Document::Layer(THostLayer layer) {
@@ -209,8 +272,9 @@ void Database::RemoveFromOwners(Object& o) {
 
 void Database::Destroy(Object& o) {
     NoteBoardChange();
+    IndexChanges::Note();
     if (o.kind == KindNet) {
-        for (auto& [h, pad] : o.children) pad->net = 0;
+        for (const auto& [h, pad] : o.children) pad->net = 0;
         o.children.clear();
     } else {
         // Primitives die with their component, drawings with their dimension.
@@ -229,7 +293,7 @@ void Database::Destroy(Object& o) {
 static void InsertWithChildren(Content& c, Object& o) {
     c.Insert(&o);
     if (o.kind == KindNet) return;
-    for (auto& [h, child] : o.children)
+    for (const auto& [h, child] : o.children)
         if (!child->content) c.Insert(child);
 }
 
@@ -260,7 +324,8 @@ bool Database::Place(Object& container, Object& o) {
     default:
         return false;
     }
-    container.children[o.handle] = &o;
+    container.children.insert_or_assign(o.handle, &o);
+    if (o.content) o.content->OwnerChanged(o);
     if (container.content && !o.content) InsertWithChildren(*container.content, o);
     return true;
 }
@@ -270,7 +335,7 @@ bool Database::Unplace(Object& o) {
     Content* c = o.content;
     c->Erase(&o);
     if (o.kind != KindNet)
-        for (auto& [h, child] : o.children)
+        for (const auto& [h, child] : o.children)
             if (child->content == c) c->Erase(child);
     return true;
 }
@@ -281,7 +346,7 @@ void Database::SetNet(Object& o, THandle net) {
     THandle value = newNet ? net : 0;
     if (o.kind == KindPad && o.net != value) {
         if (Object* old = Find(o.net)) old->children.erase(o.handle);
-        if (newNet) newNet->children[o.handle] = &o;
+        if (newNet) newNet->children.insert_or_assign(o.handle, &o);
     }
     o.net = value;
 }
@@ -303,6 +368,7 @@ Document& Database::AddDocument(std::unique_ptr<Document> document) {
 }
 
 void Database::CloseDocument(Document& document) {
+    IndexChanges::Note();
     for (auto& content : document.contents) {
         std::vector<THandle> handles;
         handles.reserve(content->all.size());
@@ -313,7 +379,7 @@ void Database::CloseDocument(Document& document) {
     }
     const THandle board = document.board;
     std::erase_if(iterators_, [&](const auto& entry) {
-        const THandle container = entry.second.container;
+        const THandle container = entry.second->container;
         return container == board || (!Find(container) && !FindBoard(container));
     });
     boards_.erase(board);
@@ -326,16 +392,27 @@ Document* Database::DocumentOf(const Object& o) const { return o.content ? o.con
 
 THandle Database::AddIterator(Iterator it) {
     THandle h = NewHandle();
-    iterators_.emplace(h, std::move(it));
+    iterators_.emplace_back(h, std::make_unique<Iterator>(std::move(it)));
     return h;
 }
 
-Iterator* Database::FindIterator(THandle handle) {
-    auto it = iterators_.find(handle);
-    return it == iterators_.end() ? nullptr : &it->second;
+std::vector<std::pair<THandle, std::unique_ptr<Iterator>>>::iterator Database::IteratorAt(THandle handle) {
+    auto it = std::lower_bound(iterators_.begin(), iterators_.end(), handle,
+                               [](const auto& entry, THandle h) { return entry.first < h; });
+    return it != iterators_.end() && it->first == handle ? it : iterators_.end();
 }
 
-bool Database::DestroyIterator(THandle handle) { return iterators_.erase(handle) != 0; }
+Iterator* Database::FindEarlierIterator(THandle handle) {
+    auto it = IteratorAt(handle);
+    return it == iterators_.end() ? nullptr : it->second.get();
+}
+
+bool Database::DestroyIterator(THandle handle) {
+    auto it = IteratorAt(handle);
+    if (it == iterators_.end()) return false;
+    iterators_.erase(it);
+    return true;
+}
 
 Placement PlacementOf(const Object& component) {
     Placement p;
@@ -400,7 +477,7 @@ void CarryPrimitive(Database& db, Object& o, const PlacementChange& change) {
 
 void CarryPrimitives(Database& db, Object& component, const Placement& from, const Placement& to) {
     PlacementChange change(from, to);
-    for (auto& [h, child] : component.children) CarryPrimitive(db, *child, change);
+    for (const auto& [h, child] : component.children) CarryPrimitive(db, *child, change);
 }
 
 }  // namespace hostpcb

@@ -235,12 +235,108 @@ struct Document;
 class SpatialIndex;
 struct Object;
 
+// Counts the changes of the indexes that iterators walk (a content's, an
+// object's children): an iterator resumes from where it stands only while
+// the count is the one of its last step.
+class IndexChanges {
+public:
+    static void Note() { ++count_; }
+    static uint64_t Count() { return count_; }
+
+private:
+    static inline uint64_t count_ = 1;
+};
+
+// Objects by handle, in handle order: the part of a std::map<THandle,
+// Object*> that a content's indexes and an object's children use. Objects
+// mostly join at the end, as handles only grow, so a sorted array serves, at
+// 16 bytes an object where a tree node takes 64, and a walk reads memory in
+// order. A removed object leaves a gap that its return fills; gaps are swept
+// out once they outnumber the objects, so walking stays in proportion. An object
+// that joins behind the last one without a gap of its own (one moved onto a
+// layer, one placed again) waits in a tree beside the array, so that joining
+// never shifts the array; the tree is merged into the array once it has grown
+// to an eighth of it, and a walk takes from both in handle order.
+class HandleMap {
+public:
+    using value_type = std::pair<THandle, Object*>;
+    // What an iterator asks of every object it passes, kept in the entry (in
+    // room the alignment leaves free) so that it passes by without a visit:
+    // the object's kind and whether a component or a dimension owns it.
+    struct Entry {
+        THandle handle = 0;
+        uint8_t kind = 0;
+        bool owned = false;
+        Object* object = nullptr;  // none: a gap
+    };
+    using Late = std::map<THandle, Entry>;
+
+    class const_iterator {
+    public:
+        const_iterator() = default;
+        const_iterator(const Entry* at, const Entry* end, Late::const_iterator late, Late::const_iterator lateEnd)
+            : at_(at), end_(end), late_(late), lateEnd_(lateEnd) {
+            SkipGaps();
+        }
+        const Entry& entry() const { return FromLate() ? late_->second : *at_; }
+        value_type operator*() const { return {entry().handle, entry().object}; }
+        struct Arrow {
+            value_type pair;
+            const value_type* operator->() const { return &pair; }
+        };
+        Arrow operator->() const { return {**this}; }
+        const_iterator& operator++() {
+            if (FromLate()) {
+                ++late_;
+            } else {
+                ++at_;
+                SkipGaps();
+            }
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_ && late_ == other.late_; }
+
+    private:
+        const Entry* at_ = nullptr;
+        const Entry* end_ = nullptr;
+        Late::const_iterator late_{}, lateEnd_{};
+        bool FromLate() const { return late_ != lateEnd_ && (at_ == end_ || late_->first < at_->handle); }
+        void SkipGaps() {
+            while (at_ != end_ && !at_->object) ++at_;
+        }
+    };
+
+    void insert_or_assign(THandle handle, Object* object);
+    size_t erase(THandle handle);
+    size_t count(THandle handle) const;
+    // Takes in that the object's owner changed.
+    void OwnerChanged(const Object& object);
+    const_iterator upper_bound(THandle handle) const;
+    const_iterator begin() const { return At(entries_.data(), late_.begin()); }
+    const_iterator end() const { return At(entries_.data() + entries_.size(), late_.end()); }
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+
+private:
+    std::vector<Entry> entries_;  // by handle
+    Late late_;                   // joined behind the array's last entry, to be merged
+    size_t live_ = 0;             // objects in both
+
+    const_iterator At(const Entry* at, Late::const_iterator late) const {
+        return {at, entries_.data() + entries_.size(), late, late_.end()};
+    }
+    std::vector<Entry>::const_iterator Find(THandle handle) const;
+    Entry* Live(THandle handle);
+    void SweepGaps();
+    void MergeLate();
+};
+
 // The children of an object, by handle. Most objects have none (tracks,
-// texts, pads): the tree is made for the first child, so that an object
-// without children holds one pointer, not an empty tree.
+// texts, pads): the index is made for the first child, so that an object
+// without children holds one pointer, not an empty index.
 class ChildMap {
 public:
-    using Map = std::map<THandle, Object*>;
+    using Map = HandleMap;
 
     const Map& All() const { return map_ ? *map_ : Empty(); }
     Map::const_iterator begin() const { return All().begin(); }
@@ -248,11 +344,18 @@ public:
     size_t size() const { return map_ ? map_->size() : 0; }
     bool empty() const { return size() == 0; }
     size_t count(THandle handle) const { return map_ ? map_->count(handle) : 0; }
-    size_t erase(THandle handle) { return map_ ? map_->erase(handle) : 0; }
-    void clear() { map_.reset(); }
-    Object*& operator[](THandle handle) {
+    size_t erase(THandle handle) {
+        IndexChanges::Note();
+        return map_ ? map_->erase(handle) : 0;
+    }
+    void clear() {
+        IndexChanges::Note();
+        map_.reset();
+    }
+    void insert_or_assign(THandle handle, Object* object) {
+        IndexChanges::Note();
         if (!map_) map_ = std::make_unique<Map>();
-        return (*map_)[handle];
+        map_->insert_or_assign(handle, object);
     }
 
 private:
@@ -318,49 +421,6 @@ struct Object {
     bool IsFree() const { return component == 0 && ownerGroup == 0; }
 };
 
-// Objects by handle, in handle order: the part of a std::map<THandle,
-// Object*> that a content's indexes use. Objects mostly join at the end, as
-// handles only grow, so a sorted array serves, at 16 bytes an object where a
-// tree node takes 64; a board of a million objects holds two such indexes.
-// A removed object leaves a gap that its return fills; gaps are swept out
-// once they outnumber the objects, so walking stays in proportion.
-class HandleMap {
-public:
-    using value_type = std::pair<THandle, Object*>;
-
-    class const_iterator {
-    public:
-        const_iterator(const value_type* at, const value_type* end) : at_(at), end_(end) { SkipGaps(); }
-        const value_type& operator*() const { return *at_; }
-        const value_type* operator->() const { return at_; }
-        const_iterator& operator++() {
-            ++at_;
-            SkipGaps();
-            return *this;
-        }
-        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-    private:
-        const value_type* at_;
-        const value_type* end_;
-        void SkipGaps() {
-            while (at_ != end_ && !at_->second) ++at_;
-        }
-    };
-
-    void insert_or_assign(THandle handle, Object* object);
-    size_t erase(THandle handle);
-    const_iterator upper_bound(THandle handle) const;
-    const_iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
-    const_iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
-    size_t size() const { return live_; }
-    bool empty() const { return live_ == 0; }
-
-private:
-    std::vector<value_type> entries_;  // by handle; a gap has no object
-    size_t live_ = 0;
-};
-
 // The objects of a board, or of one footprint of a library, indexed for the
 // iterators. Host order is handle order.
 struct Content {
@@ -368,15 +428,14 @@ struct Content {
     std::string footprintName;
     HandleMap all;
     std::array<HandleMap, KindCount> byKind;
-    // A tree: objects change layers in any order (a component turned over
-    // moves its primitives), which a sorted array would pay for in time.
-    std::unordered_map<THostLayer, std::map<THandle, Object*>> byLayer;
+    std::unordered_map<THostLayer, HandleMap> byLayer;
     // Made by the first spatial query.
     std::shared_ptr<SpatialIndex> spatial;
 
     void Insert(Object* o);
     void Erase(Object* o);
     void ChangeLayer(Object* o, THostLayer newLayer);
+    void OwnerChanged(const Object& o);
 };
 
 struct LayerState {
@@ -430,6 +489,14 @@ struct Iterator {
     uint8_t method = 0;
     THostLayer layer = 0;
     THandle cursor = 0;
+    // Where the last step stopped, in the index it walked: the next step
+    // goes on from there while no index has changed since (`standsAt`, the
+    // count of IndexChanges then; 0 for none), instead of searching for the
+    // cursor.
+    uint64_t standsAt = 0;
+    bool walksBoard = false;
+    const HandleMap* index = nullptr;
+    HandleMap::const_iterator standing;
     // Spatial iterators: a snapshot of the objects found.
     bool spatial = false;
     std::vector<THandle> found;
@@ -474,7 +541,10 @@ public:
     Document* DocumentOf(const Object& o) const;
 
     THandle AddIterator(Iterator it);
-    Iterator* FindIterator(THandle handle);
+    Iterator* FindIterator(THandle handle) {
+        if (!iterators_.empty() && iterators_.back().first == handle) return iterators_.back().second.get();
+        return FindEarlierIterator(handle);
+    }
     bool DestroyIterator(THandle handle);
 
     size_t LiveObjects() const { return live_; }
@@ -490,10 +560,14 @@ private:
     size_t live_ = 0;
     std::vector<std::unique_ptr<Document>> documents_;
     std::unordered_map<THandle, Document*> boards_;
-    std::unordered_map<THandle, Iterator> iterators_;
+    // In handle order, as handles only grow; a walk mostly steps the iterator
+    // made last, which FindIterator tries first.
+    std::vector<std::pair<THandle, std::unique_ptr<Iterator>>> iterators_;
     Document* current_ = nullptr;
 
     void RemoveFromOwners(Object& o);
+    Iterator* FindEarlierIterator(THandle handle);
+    std::vector<std::pair<THandle, std::unique_ptr<Iterator>>>::iterator IteratorAt(THandle handle);
 };
 
 // The placement of a component, from its own values.

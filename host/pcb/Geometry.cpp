@@ -42,6 +42,7 @@ void StoreCoord(double& stored, int32_t written) {
 }
 
 double NormalizeAngle(double degrees) {
+    if (degrees >= 0 && degrees < 360) return degrees;  // most angles, as fmod would leave them
     if (!std::isfinite(degrees)) return 0;
     double a = std::fmod(degrees, 360.0);
     if (a < 0) a += 360;
@@ -49,12 +50,16 @@ double NormalizeAngle(double degrees) {
     return a;
 }
 
-Point Rotate(Point p, Point centre, double degrees) {
-    double c, s;
-    CosSin(degrees, c, s);
+Turn::Turn(double degrees) { CosSin(degrees, c_, s_); }
+
+// Out of line, so that a 32-bit build rounds the point to doubles where it
+// always did.
+Point Turn::Apply(Point p, Point centre) const {
     double dx = p.x - centre.x, dy = p.y - centre.y;
-    return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
+    return {centre.x + dx * c_ - dy * s_, centre.y + dx * s_ + dy * c_};
 }
+
+Point Rotate(Point p, Point centre, double degrees) { return Turn(degrees).Apply(p, centre); }
 
 void Box::Add(double x, double y) {
     if (empty_) {
@@ -116,13 +121,14 @@ Box ArcBox(Point centre, double radius, double start, double end, double width) 
     return box;
 }
 
-PlacementChange::PlacementChange(const Placement& from, const Placement& to) : from_(from), to_(to) {}
+PlacementChange::PlacementChange(const Placement& from, const Placement& to)
+    : from_(from), to_(to), undo_(-from.rotation), redo_(to.rotation) {}
 
 Point PlacementChange::Apply(Point p) const {
-    Point local = Rotate({p.x - from_.position.x, p.y - from_.position.y}, {0, 0}, -from_.rotation);
+    Point local = undo_.Apply({p.x - from_.position.x, p.y - from_.position.y}, {0, 0});
     if (from_.bottom) local.y = -local.y;
     if (to_.bottom) local.y = -local.y;
-    Point placed = Rotate(local, {0, 0}, to_.rotation);
+    Point placed = redo_.Apply(local, {0, 0});
     return {placed.x + to_.position.x, placed.y + to_.position.y};
 }
 

@@ -27,6 +27,17 @@ void StoreCoord(double& stored, int32_t written);
 
 double NormalizeAngle(double degrees);
 
+// A rotation by an angle, its cosine and sine worked out once for all the
+// points it turns; multiples of 90 degrees are exact.
+class Turn {
+public:
+    explicit Turn(double degrees);
+    Point Apply(Point p, Point centre) const;
+
+private:
+    double c_ = 1, s_ = 0;
+};
+
 // Rotation of a point about a centre; multiples of 90 degrees are exact.
 Point Rotate(Point p, Point centre, double degrees);
 
@@ -72,6 +83,7 @@ public:
 
 private:
     Placement from_, to_;
+    Turn undo_, redo_;  // the turns of `from_` backwards and of `to_`
 };
 
 }  // namespace hostpcb

@@ -318,10 +318,60 @@ std::string FormatLength(TCoord length, bool imperial) {
     return text;
 }
 
+namespace {
+
+// The texts of lengths written lately, by length. Lengths repeat on a
+// board: a track starts where the one before it ends, and widths and sizes
+// come in few values; nine in ten lengths of a real board are found here. A
+// slot holds the last length whose hash led to it. The plug-in exports on
+// the host's one thread, as the rest of its state assumes.
+class TLengthTexts {
+public:
+    // The slot of a length; `found` tells whether it holds its text.
+    struct Slot {
+        TCoord Length = 0;
+        uint8_t Unit = 0;  // 0 empty, 1 mm, 2 mil
+        uint8_t Size = 0;
+        char Text[18] = {};
+    };
+
+    Slot& Find(TCoord length, bool imperial, bool& found) {
+        const uint8_t unit = imperial ? 2 : 1;
+        const uint32_t hash = (static_cast<uint32_t>(length) ^ unit) * 2654435761u;
+        Slot& slot = Slots[hash >> (32 - SlotBits)];
+        found = slot.Unit == unit && slot.Length == length;
+        return slot;
+    }
+
+private:
+    static constexpr int SlotBits = 12;
+    std::array<Slot, size_t{1} << SlotBits> Slots{};
+};
+
+TLengthTexts& LengthTexts() {
+    static TLengthTexts texts;
+    return texts;
+}
+
+}  // namespace
+
 void AppendLength(std::string& out, TCoord length, bool imperial) {
+    bool found = false;
+    TLengthTexts::Slot& slot = LengthTexts().Find(length, imperial, found);
+    if (found) {
+        out.append(slot.Text, slot.Size);
+        return;
+    }
     const float single = static_cast<float>(imperial ? CoordToMils(length) : CoordToMillimetres(length));
-    char text[FixedCapacity];
-    AppendLengthText(out, {text, WriteFixedFromFloat(single, imperial ? 3 : 5, text)}, imperial);
+    char fixed[FixedCapacity];
+    std::string text;
+    AppendLengthText(text, {fixed, WriteFixedFromFloat(single, imperial ? 3 : 5, fixed)}, imperial);
+    out.append(text);
+    if (text.size() > sizeof slot.Text) return;
+    slot.Length = length;
+    slot.Unit = imperial ? 2 : 1;
+    slot.Size = static_cast<uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), slot.Text);
 }
 
 std::string FormatHeaderLength(TCoord length, bool imperial) {

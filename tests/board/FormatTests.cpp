@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "board/PCBProcs.h"
 #include "common/NumberFormat.h"
@@ -79,6 +80,26 @@ TEST(FormatLength, AgreesWithTheDefinitionAcrossTheRange) {
         ASSERT_EQ(FormatLength(coord, true), LengthByDefinition(coord, true)) << length;
         ASSERT_EQ(FormatLength(coord, false), LengthByDefinition(coord, false)) << length;
     }
+}
+
+// Texts of lengths written before are kept and found again: a length asked
+// again, after many others that share its place, in the other unit or in
+// between, still gets its own text.
+TEST(FormatLength, RepeatedLengthsKeepTheirTexts) {
+    std::vector<pcbapi::TCoord> lengths;
+    for (int32_t i = 0; i < 20000; ++i) lengths.push_back(i * 7919 - 50000000);
+    lengths.push_back(std::numeric_limits<pcbapi::TCoord>::min());
+    lengths.push_back(std::numeric_limits<pcbapi::TCoord>::max());
+    for (int round = 0; round < 3; ++round) {
+        for (const pcbapi::TCoord length : lengths) {
+            ASSERT_EQ(FormatLength(length, round != 1), LengthByDefinition(length, round != 1)) << length;
+            ASSERT_EQ(FormatLength(length, round == 1), LengthByDefinition(length, round == 1)) << length;
+        }
+    }
+    std::string appended = "x";
+    AppendLength(appended, 123456, true);
+    AppendLength(appended, 123456, true);
+    EXPECT_EQ(appended, "x12.346mil12.346mil");
 }
 
 struct HeaderCase {

@@ -1,6 +1,7 @@
 // The content indexes: a sorted array of handles with gaps where objects left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Database.h"
@@ -51,6 +52,57 @@ TEST(HandleMap, ManyRemovalsLeaveItWhole) {
     m.insert_or_assign(3, &objects[0]);
     EXPECT_EQ(Handles(m).front(), 3u);
     EXPECT_EQ(m.upper_bound(3)->first, 602u);
+}
+
+// Objects that join behind the last one wait beside the array until there
+// are enough of them to merge: before and after, a walk, a search and a
+// removal see one index in handle order.
+TEST(HandleMap, LateArrivalsJoinTheOrder) {
+    std::vector<Object> objects(1);
+    Object* o = &objects[0];
+    HandleMap m;
+    std::vector<THandle> expected;
+    for (THandle h = 1000; h <= 2000; h += 2) {
+        m.insert_or_assign(h, o);
+        expected.push_back(h);
+    }
+    // Odd handles arrive in descending order: more than enough to be merged.
+    for (THandle h = 1999; h >= 1001; h -= 2) {
+        m.insert_or_assign(h, o);
+        expected.push_back(h);
+        if (h == 1901) {  // not merged yet
+            std::vector<THandle> sorted = expected;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(Handles(m), sorted);
+            EXPECT_EQ(m.upper_bound(1900)->first, 1901u);
+            EXPECT_EQ(m.upper_bound(1901)->first, 1902u);
+            EXPECT_EQ(m.count(1903), 1u);
+            EXPECT_EQ(m.count(1899), 0u);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Handles(m), expected);
+    EXPECT_EQ(m.size(), expected.size());
+    // Removed from the array and from beside it, then one back again.
+    m.insert_or_assign(500, o);
+    EXPECT_EQ(m.erase(500), 1u);
+    EXPECT_EQ(m.erase(500), 0u);
+    EXPECT_EQ(m.erase(1001), 1u);
+    EXPECT_EQ(m.count(1001), 0u);
+    m.insert_or_assign(1001, o);
+    EXPECT_EQ(m.count(1001), 1u);
+    EXPECT_EQ(Handles(m), expected);
+    // The last entry of the array removed: one behind the late ones still
+    // comes after them.
+    HandleMap n;
+    n.insert_or_assign(10, o);
+    n.insert_or_assign(30, o);
+    n.insert_or_assign(20, o);
+    n.erase(30);
+    n.insert_or_assign(25, o);
+    n.insert_or_assign(20, o);
+    EXPECT_EQ(Handles(n), (std::vector<THandle>{10, 20, 25}));
+    EXPECT_EQ(n.size(), 3u);
 }
 
 }  // namespace

@@ -88,6 +88,127 @@ TEST(Iteration, SurvivesRemovalWhileWalking) {
     PcbApi_DestroyIterator(it);
 }
 
+// Changes made between two steps of a walk: the next step goes on after the
+// object the walk stood on, in the indexes as they are now. A walk by layer
+// goes through the layer's index, a walk of every track through the kind's.
+TEST(Iteration, StepsFollowChangesMadeBetweenThem) {
+    const std::string board = R"json({"objects": [
+      {"kind": "track", "x2": 10, "layer": "TopLayer"}, {"kind": "track", "x2": 11, "layer": "TopLayer"},
+      {"kind": "track", "x2": 12, "layer": "TopLayer"}, {"kind": "track", "x2": 13, "layer": "TopLayer"},
+      {"kind": "track", "x2": 14, "layer": "TopLayer"}, {"kind": "track", "x2": 15, "layer": "TopLayer"},
+      {"kind": "track", "x2": 20, "layer": "BottomLayer"}, {"kind": "track", "x2": 21, "layer": "BottomLayer"},
+      {"kind": "track", "x2": 22, "layer": "BottomLayer"}]})json";
+    const auto setLayer = [](THandle track, THostLayer layer) {
+        pcbapi::TTrackRecord t{};
+        PcbApi_QueryTrack(1, track, &t);
+        t.Common.Layer = layer;
+        PcbApi_QueryTrack(0, track, &t);
+    };
+    // The walk's tracks by their x2, 99 for the one added during the walk.
+    const auto x2Of = [](THandle track) {
+        pcbapi::TTrackRecord t{};
+        PcbApi_QueryTrack(1, track, &t);
+        return static_cast<int>(t.X2 / 10000);
+    };
+    struct Case {
+        THostLayer layer;
+        std::vector<int> expected;
+    };
+    for (const Case& c : {Case{1, {10, 11, 12, 14, 15, 20, 99}}, Case{0, {10, 11, 12, 13, 14, 15, 20, 21, 22, 99}}}) {
+        THandle b = Open(board);
+        const std::vector<THandle> tracks = Walk(b, KindTrack, 0);
+        ASSERT_EQ(tracks.size(), 9u);
+        THandle it = PcbApi_CreateIterator(b, KindTrack, 0, c.layer);
+        std::vector<int> seen;
+        int step = 0;
+        for (THandle h = PcbApi_GetFirstObject(it); h != 0; h = PcbApi_GetNextObject(it), ++step) {
+            seen.push_back(x2Of(h));
+            if (step == 0) {
+                EXPECT_EQ(PcbApi_DeleteObjectFromContainer(b, h), 0);  // the one it stands on
+            } else if (step == 1) {
+                setLayer(tracks[3], 32);  // ahead, out of the top layer
+                setLayer(tracks[6], 1);   // ahead, into it
+            } else if (step == 2) {
+                setLayer(h, 32);          // the one it stands on, out of the top layer
+                setLayer(tracks[1], 32);  // behind
+                THandle added = PcbApi_CreateObject(KindTrack);
+                pcbapi::TTrackRecord t{};
+                PcbApi_QueryTrack(1, added, &t);
+                t.X2 = 990000;
+                PcbApi_QueryTrack(0, added, &t);
+                EXPECT_EQ(PcbApi_AddObjectToContainer(b, added), 0);
+            }
+        }
+        PcbApi_DestroyIterator(it);
+        EXPECT_EQ(seen, c.expected) << "layer " << c.layer;
+    }
+}
+
+// A component's primitives walked while each one is taken out of it and the
+// component is turned over: every primitive comes once, in host order.
+TEST(Iteration, ContainerWalkSurvivesRemovalAndFlipping) {
+    THandle board = Open(Board);
+    THandle u1 = ComponentByDesignator(board, "U1");
+    const std::vector<THandle> before = Walk(u1, 0, 0);
+    std::vector<THandle> seen;
+    THandle it = PcbApi_CreateIterator(u1, 0, 0, 0);
+    for (THandle h = PcbApi_GetFirstObject(it); h != 0; h = PcbApi_GetNextObject(it)) {
+        seen.push_back(h);
+        pcbapi::TComponentRecord comp{};
+        PcbApi_QueryComponent(1, u1, &comp);
+        comp.Common.Layer = comp.Common.Layer == 1 ? 32 : 1;
+        EXPECT_EQ(PcbApi_QueryComponent(2, u1, &comp), 0);
+        EXPECT_EQ(PcbApi_DeleteObjectFromContainer(u1, h), 0);
+    }
+    PcbApi_DestroyIterator(it);
+    EXPECT_EQ(seen, before);
+    EXPECT_TRUE(Walk(u1, 0, 0).empty());
+}
+
+// A walk of free objects (method 1) follows an object taken into a component
+// and out again, through every index a board walk may use.
+TEST(Iteration, FreeWalksFollowOwnership) {
+    THandle board = Open(Board);
+    THandle u1 = ComponentByDesignator(board, "U1");
+    THandle track = Walk(board, KindTrack, 1, 1).at(0);  // the free track on the top layer
+    const auto counts = [&] {
+        return std::vector<size_t>{Walk(board, KindTrack, 1).size(), Walk(board, 0, 1).size(),
+                                   Walk(board, 0, 1, 1).size()};
+    };
+    const std::vector<size_t> free = counts();
+    ASSERT_EQ(PcbApi_AddObjectToContainer(u1, track), 0);
+    std::vector<size_t> owned = free;
+    for (size_t& n : owned) --n;
+    EXPECT_EQ(counts(), owned);
+    ASSERT_EQ(PcbApi_DeleteObjectFromContainer(u1, track), 0);
+    EXPECT_EQ(counts(), free);
+}
+
+// Iterators stepped in turn each keep their own place; a destroyed one's
+// handle finds nothing, also when it was not the last made.
+TEST(Iteration, InterleavedIteratorsAndStaleHandles) {
+    THandle board = Open(Board);
+    const std::vector<THandle> all = Walk(board, 0, 0);
+    const std::vector<THandle> tracks = Walk(board, KindTrack, 0);
+    THandle a = PcbApi_CreateIterator(board, 0, 0, 0);
+    THandle b = PcbApi_CreateIterator(board, KindTrack, 0, 0);
+    std::vector<THandle> seenA{PcbApi_GetFirstObject(a)}, seenB{PcbApi_GetFirstObject(b)};
+    for (THandle h = PcbApi_GetNextObject(b); h != 0; h = PcbApi_GetNextObject(b)) {
+        seenB.push_back(h);
+        seenA.push_back(PcbApi_GetNextObject(a));
+    }
+    EXPECT_EQ(seenB, tracks);
+    EXPECT_EQ(PcbApi_DestroyIterator(a), 0);
+    EXPECT_EQ(PcbApi_GetNextObject(a), 0u);
+    EXPECT_EQ(PcbApi_GetFirstObject(a), 0u);
+    EXPECT_EQ(PcbApi_DestroyIterator(a), 1);
+    EXPECT_EQ(PcbApi_GetFirstObject(b), tracks.front());
+    EXPECT_EQ(PcbApi_DestroyIterator(b), 0);
+    EXPECT_EQ(PcbApi_GetFirstObject(b), 0u);
+    seenA.resize(tracks.size());
+    EXPECT_EQ(seenA, std::vector<THandle>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(tracks.size())));
+}
+
 TEST(Iteration, ScratchObjectsJoinAndLeave) {
     THandle board = Open(Board);
     size_t before = Walk(board, KindPad, 1).size();
