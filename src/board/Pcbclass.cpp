@@ -23,8 +23,20 @@ TPCBObject::TPCBObject(THandle handle) : Handle_(handle) {}
 TPCBObject::TPCBObject(uint8_t kind, THandle handle) : Handle_(handle), ObjectKind_(kind) {}
 
 void TPCBObject::TransferStateBits(uint8_t mode) {
+    if (mode == 1) {
+        StateBitsPending_ = true;
+        return;
+    }
+    FetchStateBits();
     PcbApi_GetObjectBitField2(mode, Handle_, &StateFlags2_);
     PcbApi_GetObjectBitField3(mode, Handle_, &StateFlags3_);
+}
+
+void TPCBObject::FetchStateBits() const {
+    if (!StateBitsPending_) return;
+    StateBitsPending_ = false;
+    PcbApi_GetObjectBitField2(1, Handle_, &StateFlags2_);
+    PcbApi_GetObjectBitField3(1, Handle_, &StateFlags3_);
 }
 
 int32_t TPCBObject::ReadWrite(uint8_t mode) {
@@ -61,11 +73,12 @@ void TPCBObject::SetStateFlagBitNow(int bit, bool on) {
     WriteToHost();
 }
 
-bool TPCBObject::StateFlags2Bit(int bit) const { return (StateFlags2_ >> bit & 1u) != 0; }
+bool TPCBObject::StateFlags2Bit(int bit) const { return (StateFlags2() >> bit & 1u) != 0; }
 
-bool TPCBObject::StateFlags3Bit(int bit) const { return (StateFlags3_ >> bit & 1u) != 0; }
+bool TPCBObject::StateFlags3Bit(int bit) const { return (StateFlags3() >> bit & 1u) != 0; }
 
 void TPCBObject::SetStateFlags3Bit(int bit, bool on) {
+    FetchStateBits();
     const auto mask = static_cast<uint16_t>(1u << bit);
     StateFlags3_ = static_cast<uint16_t>(on ? StateFlags3_ | mask : StateFlags3_ & ~mask);
 }

@@ -80,8 +80,14 @@ public:
     virtual TCoord X2() const { return X(); }
     virtual TCoord Y2() const { return Y(); }
     uint16_t StateFlags() const { return Common_->StateFlags; }
-    uint8_t StateFlags2() const { return StateFlags2_; }
-    uint16_t StateFlags3() const { return StateFlags3_; }
+    uint8_t StateFlags2() const {
+        FetchStateBits();
+        return StateFlags2_;
+    }
+    uint16_t StateFlags3() const {
+        FetchStateBits();
+        return StateFlags3_;
+    }
     int16_t ExtraWord() const { return Common_->ExtraWord; }
     TLayerId Layer() const { return LayerIdFromHost(Common_->Layer); }
     pcbapi::THostLayer HostLayer() const { return Common_->Layer; }
@@ -133,7 +139,11 @@ public:
     virtual TCoord X2OnLayer(TLayerId layer) const;
     virtual TCoord Y2OnLayer(TLayerId layer) const;
 
-    void SetHandle(THandle handle) { Handle_ = handle; }
+    // The state bits of the old handle's read stay with the wrapper.
+    void SetHandle(THandle handle) {
+        FetchStateBits();
+        Handle_ = handle;
+    }
     void SetObjectKind(uint8_t kind) { ObjectKind_ = kind; }
     void SetX(TCoord x) { Common_->X = x; }
     void SetY(TCoord y) { Common_->Y = y; }
@@ -179,14 +189,20 @@ protected:
     // For the subclasses: their record's common part becomes the object's.
     void BindCommon(pcbapi::TPrimitiveRecord* common) { Common_ = common; }
 
-    // The state bits that every read and write-back transfers first.
+    // The state bits that every read and write-back transfers first. A read
+    // leaves them to be asked of the host when first needed (most reads
+    // never need them); a write-back sends those of its read, fetched first.
+    // The host changes them only when they are written.
     void TransferStateBits(uint8_t mode);
 
 private:
+    void FetchStateBits() const;
+
     THandle Handle_ = 0;
     uint8_t ObjectKind_ = 0;
-    uint8_t StateFlags2_ = 0;
-    uint16_t StateFlags3_ = 0;
+    mutable bool StateBitsPending_ = false;
+    mutable uint8_t StateFlags2_ = 0;
+    mutable uint16_t StateFlags3_ = 0;
     pcbapi::TPrimitiveRecord OwnCommon_;
     pcbapi::TPrimitiveRecord* Common_ = &OwnCommon_;
 };
@@ -906,6 +922,8 @@ uint8_t ObjectKindOf(THandle object);
 // handle 0 and for a kind without a wrapper class. Dimensions get a plain
 // TPcbDimension, rules a TPcbRule.
 std::unique_ptr<TPCBObject> CreateForHandle(THandle object);
+// The same for an object whose kind the caller knows already.
+std::unique_ptr<TPCBObject> CreateForHandle(THandle object, uint8_t kind);
 
 // One property of the object behind the handle; 0, false or the empty text
 // for handle 0 and for a kind without a wrapper class.

@@ -45,8 +45,12 @@ uint8_t ObjectKindOf(THandle object) {
 }
 
 std::unique_ptr<TPCBObject> CreateForHandle(THandle object) {
+    return object ? CreateForHandle(object, ObjectKindOf(object)) : nullptr;
+}
+
+std::unique_ptr<TPCBObject> CreateForHandle(THandle object, uint8_t kind) {
     if (!object) return nullptr;
-    std::unique_ptr<TPCBObject> wrapper = CreateForKind(ObjectKindOf(object), object);
+    std::unique_ptr<TPCBObject> wrapper = CreateForKind(kind, object);
     if (wrapper) wrapper->ReadFromHost();
     return wrapper;
 }

@@ -1,6 +1,7 @@
 #include "translator/OrvexObjects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -34,17 +35,31 @@ int32_t AsSigned(uint32_t value) { return static_cast<int32_t>(value); }
 uint32_t N(std::string_view text) { return TOrvexObject::NameSignature(text); }
 
 // Character classes of the collation, in their order.
-int CollationClass(unsigned char c) {
+constexpr int CollationClass(unsigned char c) {
     if (c >= 128) return 3;
     if (c >= '0' && c <= '9') return 1;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 2;
     return 0;
 }
 
-unsigned char FoldCase(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+constexpr unsigned char FoldCase(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
 
-std::string NetNameOf(THandle object) {
-    const THandle net = NetOf(object);
+// Per character its place in the collation: its class, then its code once
+// the case is folded. Characters of the same place compare equal.
+constexpr std::array<uint16_t, 256> MakeCollationRanks() {
+    std::array<uint16_t, 256> ranks{};
+    for (int c = 0; c < 256; ++c) {
+        const unsigned char folded = FoldCase(static_cast<unsigned char>(c));
+        ranks[static_cast<size_t>(c)] = static_cast<uint16_t>(CollationClass(folded) << 8 | folded);
+    }
+    return ranks;
+}
+constexpr std::array<uint16_t, 256> CollationRanks = MakeCollationRanks();
+
+std::string NetNameOf(const TPCBObject& object) {
+    const THandle net = object.Net();
     return net ? NameOf(net) : std::string();
 }
 
@@ -70,12 +85,9 @@ const T* As(const TOrvexObject& object) {
 int CompareKeys(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = FoldCase(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = FoldCase(static_cast<unsigned char>(b[i]));
-        if (ca == cb) continue;
-        const int classA = CollationClass(ca), classB = CollationClass(cb);
-        if (classA != classB) return classA < classB ? -1 : 1;
-        return ca < cb ? -1 : 1;
+        const uint16_t rankA = CollationRanks[static_cast<unsigned char>(a[i])];
+        const uint16_t rankB = CollationRanks[static_cast<unsigned char>(b[i])];
+        if (rankA != rankB) return rankA < rankB ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
@@ -105,28 +117,28 @@ bool TOrvexObject::IsImperial() const {
     return board.DisplayUnitImperial();
 }
 
-std::string TOrvexObject::FindPadStyle(THandle pad) const {
-    return Links_ ? Links_->FindPadStyle(pad) : "(Default)";
+std::string TOrvexObject::FindPadStyle(const TPcbPad& pad) const {
+    return Links_ ? Links_->AnalysedPadStyle(pad) : "(Default)";
 }
 
-std::string TOrvexObject::FindViaStyle(THandle via) const {
+std::string TOrvexObject::FindViaStyle(const TPcbVia& via) const {
     return Links_ ? Links_->FindViaStyle(via) : "(Default)";
 }
 
-std::string TOrvexObject::FindTextStyle(THandle text) const {
+std::string TOrvexObject::FindTextStyle(const TPcbText& text) const {
     return Links_ ? Links_->FindTextStyle(text) : "(Default)";
 }
 
 // --- pads and vias ---------------------------------------------------------------
 
-void TOrvexPad::Load() {
-    TPcbPad pad(Handle);
-    pad.ReadFromHost();
+// A pattern's pad has no net: the net is the placed component's.
+void TOrvexPad::ReadFrom(const TPCBObject& source) {
+    const auto& pad = static_cast<const TPcbPad&>(source);
     Name = pad.GetName();
     X = pad.X();
     Y = pad.Y();
     Rotation = pad.Rotation();
-    NetName = pad.Net() ? NameOf(pad.Net()) : std::string();
+    StyleName = FindPadStyle(pad);
 }
 
 void TOrvexPad::ComputeSignature() {
@@ -147,12 +159,12 @@ bool TOrvexPad::SameContents(const TOrvexObject& other) const {
            StyleName == pad->StyleName && X == pad->X && Y == pad->Y && Rotation == pad->Rotation;
 }
 
-void TOrvexVia::Load() {
-    TPcbVia via(Handle);
-    via.ReadFromHost();
+void TOrvexVia::ReadFrom(const TPCBObject& source) {
+    const auto& via = static_cast<const TPcbVia&>(source);
     X = via.X();
     Y = via.Y();
-    NetName = via.Net() ? NameOf(via.Net()) : std::string();
+    NetName = NetNameOf(via);
+    StyleName = FindViaStyle(via);
 }
 
 void TOrvexVia::ComputeSignature() { Signature = AsSigned(N(StyleName) + 137u * U(X) + 71u * U(Y) + N(NetName)); }
@@ -170,15 +182,14 @@ bool TOrvexVia::SameContents(const TOrvexObject& other) const {
 
 // --- lines, arcs, texts, fills ------------------------------------------------------
 
-void TOrvexLine::Load() {
-    TPcbTrack track(Handle);
-    track.ReadFromHost();
+void TOrvexLine::ReadFrom(const TPCBObject& source) {
+    const auto& track = static_cast<const TPcbTrack&>(source);
     X1 = track.X1();
     Y1 = track.Y1();
     X2 = track.X2();
     Y2 = track.Y2();
     Width = track.Width();
-    NetName = NetNameOf(Handle);
+    NetName = NetNameOf(track);
 }
 
 void TOrvexLine::ComputeSignature() {
@@ -189,7 +200,7 @@ void TOrvexLine::Write(common::TTextFile& file) const {
     const bool imperial = IsImperial();
     const auto v = [&](TCoord x) { return FormatLength(x, imperial); };
     file.WriteLine("        (line (pt " + v(X1) + " " + v(Y1) + ") (pt " + v(X2) + " " + v(Y2) + ") (width " +
-                   v(WidthOf(Handle)) + ") " + NetClause(NetName, "", " ") + ")");
+                   v(Width) + ") " + NetClause(NetName, "", " ") + ")");
 }
 
 bool TOrvexLine::SameContents(const TOrvexObject& other) const {
@@ -203,9 +214,8 @@ TOrvexArc::TOrvexArc(THandle handle)
     TypeName = "Arc";
 }
 
-void TOrvexArc::Load() {
-    TPcbArc arc(Handle);
-    arc.ReadFromHost();
+void TOrvexArc::ReadFrom(const TPCBObject& source) {
+    const auto& arc = static_cast<const TPcbArc&>(source);
     X = arc.X();
     Y = arc.Y();
     Radius = arc.Radius();
@@ -213,7 +223,7 @@ void TOrvexArc::Load() {
     SweepAngle = arc.EndAngle() - arc.StartAngle();
     if (SweepAngle < 0) SweepAngle += 360;
     LineWidth = arc.LineWidth();
-    NetName = NetNameOf(Handle);
+    NetName = NetNameOf(arc);
 }
 
 void TOrvexArc::ComputeSignature() {
@@ -235,14 +245,14 @@ bool TOrvexArc::SameContents(const TOrvexObject& other) const {
            StartAngle == arc->StartAngle && SweepAngle == arc->SweepAngle && LineWidth == arc->LineWidth;
 }
 
-void TOrvexText::Load() {
-    TPcbText text(Handle);
-    text.ReadFromHost();
+void TOrvexText::ReadFrom(const TPCBObject& source) {
+    const auto& text = static_cast<const TPcbText&>(source);
     X = text.X();
     Y = text.Y();
     Text = text.GetText();
     Rotation = text.Rotation();
     Mirrored = text.Mirrored();
+    StyleName = FindTextStyle(text);
 }
 
 void TOrvexText::ComputeSignature() {
@@ -266,13 +276,10 @@ bool TOrvexText::SameContents(const TOrvexObject& other) const {
            StyleName == text->StyleName && Rotation == text->Rotation && Mirrored == text->Mirrored;
 }
 
-void TOrvexPcbPoly::Load() {
-    Points.clear();
-    if (ObjectKindOf(Handle) != eFillObject) return;
-    TPcbFill fill(Handle);
-    fill.ReadFromHost();
+void TOrvexPcbPoly::ReadFrom(const TPCBObject& source) {
+    const auto& fill = static_cast<const TPcbFill&>(source);
     Points = {{fill.X1(), fill.Y1()}, {fill.X2(), fill.Y1()}, {fill.X2(), fill.Y2()}, {fill.X1(), fill.Y2()}};
-    NetName = NetNameOf(Handle);
+    NetName = NetNameOf(fill);
 }
 
 void TOrvexPcbPoly::ComputeSignature() {
@@ -344,29 +351,31 @@ TOrvexLayerContents::TOrvexLayerContents(THandle component, uint8_t hostLayer, i
     TypeName = "Layer Contents";
 }
 
-void TOrvexLayerContents::Load() {
-    TPcbComponent component(Handle);
-    component.ReadFromHost();
-    ForEachObject(Handle, 0, AllObjectsMethod, HostLayer, [&](THandle handle) {
-        const uint8_t kind = ObjectKindOf(handle);
-        if (kind == ePadObject || LayerOf(handle) != HostLayer || IsOwnAttributeText(component, handle)) return;
+void TOrvexLayerContents::Load(const TPcbComponent& component, const std::vector<TComponentChild>& children) {
+    for (const TComponentChild& child : children) {
+        const THandle handle = child.Handle;
+        const uint8_t kind = child.Kind;
+        // The layer's objects are those the host files on it: a layer beyond
+        // the id table that reads as this one is not.
+        if (kind == ePadObject || !child.Object || child.Object->HostLayer() != HostLayer ||
+            child.Object->Layer() != HostLayer || IsOwnAttributeText(component, handle))
+            continue;
         std::unique_ptr<TOrvexObject> object;
         switch (kind) {
             case eArcObject: object = std::make_unique<TOrvexArc>(handle); break;
             case eTrackObject: object = std::make_unique<TOrvexLine>(handle); break;
             case eTextObject: object = std::make_unique<TOrvexText>(handle); break;
             case eFillObject: object = std::make_unique<TOrvexPcbPoly>(handle); break;
-            case eViaObject: case eComponentBodyObject: return;
+            case eViaObject: case eComponentBodyObject: continue;
             default:
                 report::LogWarning("Unknown Kind " + std::to_string(kind));
-                return;
+                continue;
         }
         object->Link(*Links_);
-        object->Load();
-        if (auto* text = dynamic_cast<TOrvexText*>(object.get())) text->StyleName = FindTextStyle(handle);
+        object->ReadFrom(*child.Object);
         object->ComputeSignature();
         AddDistinct(std::move(object));
-    });
+    }
 }
 
 // Equal signatures only suggest equal contents: two lines of a footprint's
@@ -468,6 +477,24 @@ std::string PadKey(const std::string& name, const TSortedList<TOrvexObject>& lis
     }
 }
 
+// Keeps the pad names of one component distinct, in the host and in the pads'
+// wrappers: a pad whose name an earlier pad of the component has (without
+// regard to case) is renamed to that name + "_" + how often it was met
+// before, and written back. A new name is not counted itself, so three pads
+// named 1 become 1, 1_1 and 1_2. The component's designator, which every
+// pad of it shares, plays no part in the comparison.
+void MakePadNamesUnique(const std::vector<const TComponentChild*>& pads) {
+    std::map<std::string, int, TKeyLess> counters;
+    for (const TComponentChild* child : pads) {
+        auto& pad = static_cast<TPcbPad&>(*child->Object);
+        const auto [counter, added] = counters.emplace(pad.GetName(), 0);
+        if (added) continue;
+        ++counter->second;
+        pad.SetName(pad.GetName() + "_" + std::to_string(counter->second));
+        pad.WriteToHost();
+    }
+}
+
 }  // namespace
 
 void TOrvexPatternDef::Load() {
@@ -479,25 +506,30 @@ void TOrvexPatternDef::Load() {
     BaseName = BaseName.substr(0, 250);
     UniqueName = BaseName + "_1";
 
-    std::vector<THandle> pads, vias;
+    // The children are read once, in host order; the pads, the vias and
+    // every layer's contents are taken from them.
+    std::vector<TComponentChild> children;
+    std::vector<const TComponentChild*> pads, vias;
     std::vector<bool> layerUsed(LayerIdCount, false);
     ForEachObject(Handle, 0, AllObjectsMethod, NoLayer, [&](THandle handle) {
         const uint8_t kind = ObjectKindOf(handle);
-        const TLayerId layer = LayerOf(handle);
-        if (kind == ePadObject) {
-            pads.push_back(handle);
-            return;
-        }
-        if (kind == eViaObject && layer == MultiLayer) vias.push_back(handle);
-        if (!IsOwnAttributeText(component, handle) && layer < LayerIdCount) layerUsed[layer] = true;
+        children.push_back({handle, kind, CreateForHandle(handle, kind)});
     });
+    for (const TComponentChild& child : children) {
+        const TLayerId layer = child.Object ? child.Object->Layer() : NoLayer;
+        if (child.Kind == ePadObject) {
+            pads.push_back(&child);
+            continue;
+        }
+        if (child.Kind == eViaObject && layer == MultiLayer) vias.push_back(&child);
+        if (!IsOwnAttributeText(component, child.Handle) && layer < LayerIdCount) layerUsed[layer] = true;
+    }
+    MakePadNamesUnique(pads);
 
-    for (const THandle handle : pads) {
-        auto pad = std::make_unique<TOrvexPad>(handle);
+    for (const TComponentChild* child : pads) {
+        auto pad = std::make_unique<TOrvexPad>(child->Handle);
         pad->Link(*Links_);
-        pad->Load();
-        pad->StyleName = FindPadStyle(handle);
-        pad->NetName.clear();
+        pad->ReadFrom(*child->Object);
         pad->ComputeSignature();
         const std::string key = PadKey(pad->Name, MultiLayerObjects);
         MultiLayerObjects.Add(key, std::move(pad));
@@ -514,11 +546,10 @@ void TOrvexPatternDef::Load() {
         }
         // The name entered the signature before it was given.
     }
-    for (const THandle handle : vias) {
-        auto via = std::make_unique<TOrvexVia>(handle);
+    for (const TComponentChild* child : vias) {
+        auto via = std::make_unique<TOrvexVia>(child->Handle);
         via->Link(*Links_);
-        via->Load();
-        via->StyleName = FindViaStyle(handle);
+        via->ReadFrom(*child->Object);
         via->ComputeSignature();
         const std::string key = "Via" + std::to_string(via->Signature);
         MultiLayerObjects.Add(key, std::move(via));
@@ -531,7 +562,7 @@ void TOrvexPatternDef::Load() {
         auto contents = std::make_unique<TOrvexLayerContents>(Handle, id, std::stoi(number));
         contents->Link(*Links_);
         contents->Placement = Placement;
-        contents->Load();
+        contents->Load(component, children);
         LayerContents.Add(number, std::move(contents));
     }
 }

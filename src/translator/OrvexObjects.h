@@ -17,6 +17,14 @@
 #include "board/PcbApi.h"
 #include "common/TextFile.h"
 
+namespace pcb {
+class TPCBObject;
+class TPcbComponent;
+class TPcbPad;
+class TPcbVia;
+class TPcbText;
+}  // namespace pcb
+
 namespace translator {
 
 class TOrvexExporter;
@@ -65,7 +73,9 @@ public:
     TOrvexObject& operator=(const TOrvexObject&) = delete;
 
     virtual void ComputeSignature() { Signature = -1; }
-    virtual void Load() {}
+    // Takes the object's fields from its wrapper, read from the host: a
+    // wrapper of the class the object's kind selects.
+    virtual void ReadFrom(const pcb::TPCBObject&) {}
     virtual void Write(common::TTextFile&) const {}
     // True when both objects would write the same record and have the same
     // fields: what equal signatures only suggest.
@@ -79,9 +89,10 @@ public:
     bool IsImperial() const;
     // The exporter whose style lists and layer list the object uses.
     void Link(const TOrvexExporter& exporter) { Links_ = &exporter; }
-    std::string FindPadStyle(pcbapi::THandle pad) const;
-    std::string FindViaStyle(pcbapi::THandle via) const;
-    std::string FindTextStyle(pcbapi::THandle text) const;
+    // The style of a pad of the footprint being analysed.
+    std::string FindPadStyle(const pcb::TPcbPad& pad) const;
+    std::string FindViaStyle(const pcb::TPcbVia& via) const;
+    std::string FindTextStyle(const pcb::TPcbText& text) const;
 
     std::string TypeName = "Base Object";
     pcbapi::THandle Handle = 0;
@@ -96,7 +107,7 @@ class TOrvexPad : public TOrvexObject {
 public:
     explicit TOrvexPad(pcbapi::THandle handle) : TOrvexObject(handle) { TypeName = "Pad"; }
     void ComputeSignature() override;
-    void Load() override;
+    void ReadFrom(const pcb::TPCBObject& source) override;
     void Write(common::TTextFile& file) const override;
     bool SameContents(const TOrvexObject& other) const override;
 
@@ -111,7 +122,7 @@ class TOrvexVia : public TOrvexObject {
 public:
     explicit TOrvexVia(pcbapi::THandle handle) : TOrvexObject(handle) { TypeName = "Via"; }
     void ComputeSignature() override;
-    void Load() override;
+    void ReadFrom(const pcb::TPCBObject& source) override;
     void Write(common::TTextFile& file) const override;
     bool SameContents(const TOrvexObject& other) const override;
 
@@ -123,7 +134,7 @@ class TOrvexLine : public TOrvexObject {
 public:
     explicit TOrvexLine(pcbapi::THandle handle) : TOrvexObject(handle) { TypeName = "Line"; }
     void ComputeSignature() override;
-    void Load() override;
+    void ReadFrom(const pcb::TPCBObject& source) override;
     void Write(common::TTextFile& file) const override;
     bool SameContents(const TOrvexObject& other) const override;
 
@@ -134,7 +145,7 @@ class TOrvexArc : public TOrvexObject {
 public:
     explicit TOrvexArc(pcbapi::THandle handle);
     void ComputeSignature() override;
-    void Load() override;
+    void ReadFrom(const pcb::TPCBObject& source) override;
     void Write(common::TTextFile& file) const override;
     bool SameContents(const TOrvexObject& other) const override;
 
@@ -147,7 +158,7 @@ class TOrvexText : public TOrvexObject {
 public:
     explicit TOrvexText(pcbapi::THandle handle) : TOrvexObject(handle) { TypeName = "Text"; }
     void ComputeSignature() override;
-    void Load() override;
+    void ReadFrom(const pcb::TPCBObject& source) override;
     void Write(common::TTextFile& file) const override;
     bool SameContents(const TOrvexObject& other) const override;
 
@@ -163,7 +174,7 @@ class TOrvexPcbPoly : public TOrvexObject {
 public:
     explicit TOrvexPcbPoly(pcbapi::THandle handle) : TOrvexObject(handle) { TypeName = "PCB Poly"; }
     void ComputeSignature() override;
-    void Load() override;
+    void ReadFrom(const pcb::TPCBObject& source) override;
     void Write(common::TTextFile& file) const override;
     bool SameContents(const TOrvexObject& other) const override;
 
@@ -176,12 +187,22 @@ struct TPlacement {
     double Rotation = 0;
 };
 
+// A child of a component, read once for the pattern: its kind, and its
+// wrapper (none for a kind without a wrapper class).
+struct TComponentChild {
+    pcbapi::THandle Handle = 0;
+    uint8_t Kind = 0;
+    std::unique_ptr<pcb::TPCBObject> Object;
+};
+
 // The primitives of one host layer of a footprint.
 class TOrvexLayerContents : public TOrvexObject {
 public:
     TOrvexLayerContents(pcbapi::THandle component, uint8_t hostLayer, int32_t layerNumber);
     void ComputeSignature() override;
-    void Load() override;
+    // Takes the layer's objects from the component's children, in their
+    // order.
+    void Load(const pcb::TPcbComponent& component, const std::vector<TComponentChild>& children);
     void Write(common::TTextFile& file) const override;
     bool SameContents(const TOrvexObject& other) const override;
     // The designator, type and value attributes, placed by the footprint's
@@ -201,7 +222,8 @@ class TOrvexPatternDef : public TOrvexObject {
 public:
     explicit TOrvexPatternDef(pcbapi::THandle component) : TOrvexObject(component) { TypeName = "Pattern Def"; }
     void ComputeSignature() override;
-    void Load() override;
+    // Reads the component and its children from the host.
+    void Load();
     void Write(common::TTextFile& file) const override;
     bool SameContents(const TOrvexObject& other) const override;
 

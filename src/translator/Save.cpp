@@ -40,14 +40,33 @@ static bool CountsComponentPrimitives(uint8_t kind) {
     }
 }
 
-int32_t TOrvexExporter::CountObjects(uint8_t kind) const {
-    int32_t count = 0;
-    pcb::ForEachObject(Board->Handle(), kind, pcb::FreeObjectsMethod, 0, [&](pcbapi::THandle) { ++count; });
-    if (!CountsComponentPrimitives(kind)) return count;
-    pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, 0, [&](pcbapi::THandle component) {
-        pcb::ForEachObject(component, kind, pcb::AllObjectsMethod, 0, [&](pcbapi::THandle) { ++count; });
+const TOrvexExporter::TBoardCensus& TOrvexExporter::Census() {
+    if (BoardCensus) return *BoardCensus;
+    TBoardCensus& census = BoardCensus.emplace();
+    pcb::ForEachObject(Board->Handle(), 0, pcb::FreeObjectsMethod, 0, [&](pcbapi::THandle object) {
+        const uint8_t kind = pcb::ObjectKindOf(object);
+        ++census.Free[kind];
+        if (kind == pcb::ePadObject || kind == pcb::eViaObject)
+            census.FreePadsAndVias.push_back({census.FreeObjectCount, object, kind});
+        ++census.FreeObjectCount;
     });
-    return count;
+    pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, 0, [&](pcbapi::THandle component) {
+        pcb::ForEachObject(component, 0, pcb::AllObjectsMethod, 0,
+                           [&](pcbapi::THandle object) { ++census.InComponents[pcb::ObjectKindOf(object)]; });
+    });
+    return census;
+}
+
+int32_t TOrvexExporter::CountObjects(uint8_t kind) {
+    const TBoardCensus& census = Census();
+    const auto total = [kind](const std::array<int32_t, 128>& counts) {
+        if (kind != 0) return kind < counts.size() ? counts[kind] : 0;
+        int32_t sum = 0;
+        for (const int32_t count : counts) sum += count;
+        return sum;
+    };
+    const int32_t free = total(census.Free);
+    return CountsComponentPrimitives(kind) ? free + total(census.InComponents) : free;
 }
 
 namespace {

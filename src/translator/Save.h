@@ -2,9 +2,11 @@
 // the analysis passes and writes the output file section by section.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -66,15 +68,32 @@ public:
 
     // The number of objects of one kind on the board (kind 0: all kinds),
     // counting the primitives inside components; the total of a progress
-    // display.
-    int32_t CountObjects(uint8_t kind) const;
+    // display. It is taken from the census.
+    int32_t CountObjects(uint8_t kind);
+
+    // What one walk over the board's free objects and one over every
+    // component's primitives find: per object kind how many there are, and
+    // the free pads and vias with their positions in the host's order of the
+    // free objects. An export places no object and removes none, and moving
+    // an object keeps its place in that order, so one census serves the whole
+    // export; it is taken at its first use.
+    struct TBoardCensus {
+        struct TFreeTerminal {
+            size_t Position = 0;
+            pcbapi::THandle Handle = 0;
+            uint8_t Kind = 0;
+        };
+        std::array<int32_t, 128> Free{}, InComponents{};
+        size_t FreeObjectCount = 0;
+        std::vector<TFreeTerminal> FreePadsAndVias;
+    };
+    const TBoardCensus& Census();
 
     // Board pre-passes (SavePrePasses.cpp).
     void AnalyzePrimitives();
     void ReportSkippedPrimitives();
-    // True when the object is to be exported; `minX` and `minY` receive the
-    // smallest coordinates found (both at most 0) when the test runs.
-    bool NegativeCoordsFilter(pcbapi::THandle handle, pcbapi::TCoord& minX, pcbapi::TCoord& minY);
+    // True when the object is to be exported: always, unless the user chose
+    // to skip what reaches below zero.
     bool NegativeCoordsFilter(pcbapi::THandle handle);
     void ShiftPrimitives();
     void RenameComponents();
@@ -90,6 +109,12 @@ public:
     void RegisterPadStyle(const pcb::TPcbPad& pad);
     // "(Default)" when no style of the pad's stem matches it.
     std::string FindPadStyle(pcbapi::THandle pad) const;
+    std::string FindPadStyle(const pcb::TPcbPad& pad) const;
+    // FindPadStyle of a pad of a component whose footprint is analysed: the
+    // style the pad analysis gave it. The component has been moved to the
+    // origin since, on the top side where it was analysed, which turns its
+    // pads but changes nothing a style is made of.
+    std::string AnalysedPadStyle(const pcb::TPcbPad& pad) const;
     static bool PadsMatch(const pcb::TPcbPad& a, const pcb::TPcbPad& b);
     void LoadPadCache(pcbapi::THandle padOrVia);
     bool WritePadStyles();
@@ -101,12 +126,14 @@ public:
     void AnalyzeVias();
     void RegisterViaStyle(const pcb::TPcbVia& via);
     std::string FindViaStyle(pcbapi::THandle via) const;
+    std::string FindViaStyle(const pcb::TPcbVia& via) const;
     static bool ViasMatch(const pcb::TPcbVia& a, const pcb::TPcbVia& b);
     bool WriteViaStyles();
     bool WriteViaStyleDef(const std::string& name, const pcb::TPcbVia& via);
     void AnalyzeTexts();
     void RegisterTextStyle(const pcb::TPcbText& text);
     std::string FindTextStyle(pcbapi::THandle text) const;
+    std::string FindTextStyle(const pcb::TPcbText& text) const;
     bool WriteTextStyles();
     bool WriteTextStyleDef(const std::string& name, const pcb::TPcbText& text);
 
@@ -180,6 +207,8 @@ public:
     pcbapi::THandle FindDefaultRule(uint8_t kind) const;
     pcbapi::THandle FindClassRule(pcbapi::THandle netClass, uint8_t kind) const;
     static bool IsAllScopedRule(pcbapi::THandle rule);
+    // IsAllScopedRule answered from NetlistRules, for a rule read there.
+    bool IsAllScopedNetlistRule(pcbapi::THandle rule) const;
     static bool IsTwoScopeRule(uint8_t kind);
     // The class name of an InNetClass('name') scope; false for any other scope.
     static bool ParseInNetClass(const std::string& scope, std::string& className);
@@ -207,6 +236,8 @@ public:
         std::string Scope1, Scope2;
     };
     std::vector<TRuleEntry> NetlistRules;
+    // The position of each rule in NetlistRules.
+    std::unordered_map<pcbapi::THandle, size_t> NetlistRulePositions;
     // Positions in NetlistRules of the first rule of a kind that FindClassRule
     // matches with every class (by kind), and with one class (by the kind's
     // byte followed by the class name).
@@ -222,8 +253,9 @@ public:
 
     // Footprint patterns and component definitions of a PCB design
     // (SavePatterns.cpp, SaveCompDefs.cpp).
+    // Per component: its pad names made unique in the host (the pattern
+    // does that as it reads the pads), then its pattern.
     void AnalyzeComponents();
-    void MakePadNamesUnique(pcbapi::THandle component);
     void BuildPattern(pcbapi::THandle component);
     bool WritePatternDefs();
     bool WriteCompDefs();
@@ -296,6 +328,8 @@ public:
     bool WriteRooms();
     void WriteRoomInclusionList(pcbapi::THandle rule);
 
+    // Empty before the census is first used.
+    std::optional<TBoardCensus> BoardCensus;
     // The board of the run, read from the host when the exporter is created.
     std::unique_ptr<pcb::TPcbBoard> Board;
     common::TTextFile OutFile;
@@ -304,6 +338,9 @@ public:
     std::vector<TStyleEntry> ViaStyles;
     std::vector<TStyleEntry> TextStyles;
     TStyleIndex PadStyleIndex, ViaStyleIndex, TextStyleIndex;
+    // The style of every pad the pad analysis registered: the one it matched
+    // or the one it founded.
+    std::unordered_map<pcbapi::THandle, std::string> RegisteredPadStyles;
     TPadCache PadCache;
     // Index in Patterns of the footprint being written; -1 outside.
     int32_t CurrentPatternIndex = -1;
@@ -332,7 +369,6 @@ public:
     pcbapi::TCoord ShiftY = 0;
     // 0 leave as is, 1 skip, 2 shift (the negative-coordinates dialog's modes).
     uint8_t NegativeCoordsMode = 0;
-    bool AnalysingPrimitives = false;
     // A RefDes attribute came from the current library footprint's own texts.
     bool RefDesWritten = false;
     // The points of the dimension being written: the constructed points and

@@ -63,14 +63,18 @@ double MirroredRotation(double rotation) { return rotation > 180 ? 540 - rotatio
 
 bool TOrvexExporter::WriteMultiLayer() {
     WriteLine("  (multiLayer");
-    pcb::ForEachObject(Board->Handle(), pcb::eNoObject, pcb::FreeObjectsMethod, pcb::NoLayer, [&](THandle object) {
+    // The free objects in host order, of which the pads and vias are written.
+    const TBoardCensus& census = Census();
+    auto terminal = census.FreePadsAndVias.begin();
+    for (size_t position = 0; position < census.FreeObjectCount; ++position) {
         pcb::PcbApi_Percent_Update();
-        switch (pcb::ObjectKindOf(object)) {
-            case pcb::ePadObject: WritePadRecord(object, 0); break;
-            case pcb::eViaObject: WriteViaRecord(object); break;
-            default: break;
-        }
-    });
+        if (terminal == census.FreePadsAndVias.end() || terminal->Position != position) continue;
+        if (terminal->Kind == pcb::ePadObject)
+            WritePadRecord(terminal->Handle, 0);
+        else
+            WriteViaRecord(terminal->Handle);
+        ++terminal;
+    }
     pcb::TPcbComponent component;
     pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, pcb::NoLayer,
                        [&](THandle handle) {

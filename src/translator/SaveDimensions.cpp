@@ -273,7 +273,7 @@ void TOrvexExporter::WriteDimText(THandle handle) {
     const bool imperial = Board->DisplayUnitImperial();
     std::string line = "          (dimGraphic (text (pt " + pcb::FormatLength(x, imperial) + " " +
                        pcb::FormatLength(y, imperial) + ") \"" + common::EscapeText(text.GetText()) +
-                       "\" (textStyleRef \"" + FindTextStyle(handle) + "\") ";
+                       "\" (textStyleRef \"" + FindTextStyle(text) + "\") ";
     if (rotation != 0) {
         line += "(rotation " + GeneralNumber(rotation) + ") ";
         std::swap(w, h);

@@ -8,6 +8,8 @@
 // every record that names it; a node names only a component whose instance
 // was written.
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "board/PCBProcs.h"
@@ -47,7 +49,11 @@ std::string KindKey(uint8_t kind, const std::string& name) { return std::string(
 // takes the name another object would get: only colliding names change.
 class TOutputNames {
 public:
-    void Reserve(const std::string& name) { Reserved.insert(common::UpperCase(name)); }
+    void Reserve(const std::string& name) {
+        std::string upper = common::UpperCase(name);
+        Occupy(upper);
+        Reserved.insert(std::move(upper));
+    }
 
     // The name itself when no earlier Take got it; otherwise a variant that
     // ends in "~2", "~3", … within `limit` characters, and `holder` receives
@@ -56,28 +62,76 @@ public:
         const std::string upper = common::UpperCase(name);
         const auto first = Taken.find(upper);
         if (first == Taken.end()) {
+            Occupy(upper);
             Taken.emplace(upper, owner);
             return name;
         }
         holder = first->second;
         int& next = NextVariant[upper];
         if (next < 2) next = 2;
-        for (;; ++next) {
-            const std::string suffix = "~" + std::to_string(next);
-            const size_t keep = limit > suffix.size() ? limit - suffix.size() : 0;
-            const std::string variant = name.substr(0, keep) + suffix;
-            const std::string variantUpper = common::UpperCase(variant);
-            if (Reserved.count(variantUpper) || Taken.count(variantUpper)) continue;
-            Taken.emplace(variantUpper, owner);
-            ++next;
+        for (;;) {
+            const size_t digits = std::to_string(next).size();
+            const size_t keep = limit > digits + 1 ? limit - digits - 1 : 0;
+            const std::string stem = name.substr(0, keep);
+            const int free = FirstFree(common::UpperCase(stem), next);
+            if (std::to_string(free).size() != digits) {
+                // Every variant of this many digits is in use; the longer
+                // numbers keep a shorter part of the name.
+                next = TenToThe(digits);
+                continue;
+            }
+            const std::string variant = stem + "~" + std::to_string(free);
+            std::string variantUpper = common::UpperCase(variant);
+            Occupy(variantUpper);
+            Taken.emplace(std::move(variantUpper), owner);
+            next = free + 1;
             return variant;
         }
     }
 
 private:
+    static int TenToThe(size_t digits) {
+        int value = 1;
+        for (size_t i = 0; i < digits; ++i) value *= 10;
+        return value;
+    }
+
+    // Notes a reserved or taken upper-case name that has the form of a
+    // variant, "STEM~n" with n written as Take writes it.
+    void Occupy(const std::string& upper) {
+        const size_t tilde = upper.rfind('~');
+        if (tilde == std::string::npos) return;
+        const std::string_view number(upper.data() + tilde + 1, upper.size() - tilde - 1);
+        if (number.empty() || number.size() > 9 || number.front() == '0' ||
+            !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return;
+        const int n = std::stoi(std::string(number));
+        Occupied[upper.substr(0, tilde)].try_emplace(n, n + 1);
+    }
+
+    // The first number from `n` on whose variant of the upper-case stem is
+    // neither reserved nor taken. Each number in use links to a later number
+    // to try; the links walked are pointed at the answer, so that runs of
+    // numbers in use are passed in one step the next time.
+    int FirstFree(const std::string& stem, int n) {
+        const auto found = Occupied.find(stem);
+        if (found == Occupied.end()) return n;
+        std::unordered_map<int, int>& links = found->second;
+        int free = n;
+        for (auto link = links.find(free); link != links.end(); link = links.find(free)) free = link->second;
+        while (n != free) {
+            const auto link = links.find(n);
+            n = link->second;
+            link->second = free;
+        }
+        return free;
+    }
+
     std::unordered_set<std::string> Reserved;
     std::unordered_map<std::string, std::string> Taken;  // upper-case name -> its owner
     std::unordered_map<std::string, int> NextVariant;
+    // Per upper-case stem, the numbers n whose "STEM~n" is reserved or taken.
+    std::unordered_map<std::string, std::unordered_map<int, int>> Occupied;
 };
 
 // The attributes that rules give nets and classes, in the order written.
@@ -216,13 +270,27 @@ bool TOrvexExporter::ParseInNetClass(const std::string& scope, std::string& clas
     return true;
 }
 
+namespace {
+
+bool IsAllScoped(uint8_t kind, const std::string& scope1, const std::string& scope2) {
+    if (TOrvexExporter::IsTwoScopeRule(kind)) return ContainsNoCase(scope1, "All") && ContainsNoCase(scope2, "All");
+    return ContainsNoCase(scope1, "All");
+}
+
+}  // namespace
+
 bool TOrvexExporter::IsAllScopedRule(THandle rule) {
     if (rule == 0) return false;
     pcb::TPcbRuleEx r(rule);
     r.ReadFromHost();
-    if (IsTwoScopeRule(r.RuleKind()))
-        return ContainsNoCase(r.Scope1Expression(), "All") && ContainsNoCase(r.Scope2Expression(), "All");
-    return ContainsNoCase(r.Scope1Expression(), "All");
+    return IsAllScoped(r.RuleKind(), r.Scope1Expression(), r.Scope2Expression());
+}
+
+bool TOrvexExporter::IsAllScopedNetlistRule(THandle rule) const {
+    const auto position = NetlistRulePositions.find(rule);
+    if (position == NetlistRulePositions.end()) return IsAllScopedRule(rule);
+    const TRuleEntry& entry = NetlistRules[position->second];
+    return IsAllScoped(entry.Kind, entry.Scope1, entry.Scope2);
 }
 
 // FindClassRule's match, worked out once per rule: a one-scope rule whose
@@ -231,11 +299,13 @@ bool TOrvexExporter::IsAllScopedRule(THandle rule) {
 // matches the class its scope names. The first rule in host order wins.
 void TOrvexExporter::ReadNetlistRules() {
     NetlistRules.clear();
+    NetlistRulePositions.clear();
     FirstEveryClassRule.clear();
     FirstClassRule.clear();
     pcb::ForEachObject(Board->Handle(), pcb::eRuleObject, pcb::AllObjectsMethod, 0, [&](THandle handle) {
         pcb::TPcbRuleEx rule(handle);
         rule.ReadFromHost();
+        NetlistRulePositions.emplace(handle, NetlistRules.size());
         NetlistRules.push_back({handle, rule.RuleKind(), rule.Scope1Expression(), rule.Scope2Expression()});
     });
     for (size_t i = 0; i < NetlistRules.size(); ++i) {
@@ -344,14 +414,14 @@ bool TOrvexExporter::WriteGlobalAttrs() {
 void TOrvexExporter::WriteNetRuleAttrs(THandle net) {
     for (const TRuleAttr& attr : NetRuleAttrs) {
         const THandle rule = pcb::PcbApi_FindDominantRuleForObject(net, attr.Kind);
-        if (rule && !IsAllScopedRule(rule)) OutFile.WriteLine(RuleAttrLine(*this, attr.Name, rule));
+        if (rule && !IsAllScopedNetlistRule(rule)) OutFile.WriteLine(RuleAttrLine(*this, attr.Name, rule));
     }
 }
 
 void TOrvexExporter::WriteClassRuleAttrs(THandle netClass) {
     for (const TRuleAttr& attr : ClassRuleAttrs) {
         const THandle rule = FindClassRule(netClass, attr.Kind);
-        if (rule && !IsAllScopedRule(rule)) OutFile.WriteLine(RuleAttrLine(*this, attr.Name, rule));
+        if (rule && !IsAllScopedNetlistRule(rule)) OutFile.WriteLine(RuleAttrLine(*this, attr.Name, rule));
     }
 }
 

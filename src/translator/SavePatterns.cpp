@@ -1,6 +1,5 @@
 // The footprint patterns of a PCB design: the analysis of the components into
 // shared pattern trees, and the pattern definitions of the library section.
-#include <map>
 #include <unordered_map>
 
 #include "board/PcbApiBinding.h"
@@ -70,7 +69,6 @@ void RestorePlacement(TPcbComponent& component, TLayerId layer, const TPlacement
 void TOrvexExporter::AnalyzeComponents() {
     PercentInit("Analyzing Components", CountObjects(eComponentObject));
     ForEachObject(Board->Handle(), eComponentObject, AllObjectsMethod, NoLayer, [&](THandle component) {
-        MakePadNamesUnique(component);
         BuildPattern(component);
         PcbApi_Percent_Update();
     });
@@ -84,22 +82,6 @@ void TOrvexExporter::AnalyzeComponents() {
         return common::ShortName(name, DefinedNameLimit);
     }, &TPatternEntry::CompDefRefName);
     for (TPatternEntry& entry : Patterns) entry.Pattern->RefName = entry.PatternRefName;
-}
-
-void TOrvexExporter::MakePadNamesUnique(THandle handle) {
-    TPcbComponent component(handle);
-    component.ReadFromHost();
-    const std::string designator = component.GetName();
-    std::map<std::string, int, TKeyLess> counters;
-    ForEachObject(handle, ePadObject, AllObjectsMethod, NoLayer, [&](THandle padHandle) {
-        TPcbPad pad(padHandle);
-        pad.ReadFromHost();
-        const auto [counter, added] = counters.emplace(designator + "-" + pad.GetName(), 0);
-        if (added) return;
-        ++counter->second;
-        pad.SetName(pad.GetName() + "_" + std::to_string(counter->second));
-        pad.WriteToHost();
-    });
 }
 
 void TOrvexExporter::BuildPattern(THandle handle) {

@@ -111,18 +111,12 @@ bool FindDimensionParts(const pcb::TPcbDimension& dimension, pcb::TPcbText& text
     return false;
 }
 
-bool TOrvexExporter::NegativeCoordsFilter(THandle handle) {
-    TCoord minX = 0, minY = 0;
-    return NegativeCoordsFilter(handle, minX, minY);
-}
+namespace {
 
-bool TOrvexExporter::NegativeCoordsFilter(THandle handle, TCoord& minX, TCoord& minY) {
-    if (NegativeCoordsMode != report::ncSkip && !AnalysingPrimitives) return true;
-    minX = 0;
-    minY = 0;
-    const uint8_t kind = pcb::ObjectKindOf(handle);
-    if (!IsExaminedKind(kind)) return true;
-
+// The negative-coordinate test of an object of an examined kind: false when
+// it reaches below zero. `minX` and `minY` come in as 0 and receive the
+// smallest coordinates found.
+bool ExaminedObjectFilter(THandle handle, uint8_t kind, TCoord& minX, TCoord& minY) {
     // The rectangle is the host's answer for the handle: the object's own
     // record is not needed for it.
     const pcbapi::TRect rect = pcb::TPCBObject(handle).GetBoundingRectangle();
@@ -158,24 +152,38 @@ bool TOrvexExporter::NegativeCoordsFilter(THandle handle, TCoord& minX, TCoord& 
     return minX == 0 && minY == 0;
 }
 
+}  // namespace
+
+bool TOrvexExporter::NegativeCoordsFilter(THandle handle) {
+    if (NegativeCoordsMode != report::ncSkip) return true;
+    TCoord minX = 0, minY = 0;
+    const uint8_t kind = pcb::ObjectKindOf(handle);
+    return !IsExaminedKind(kind) || ExaminedObjectFilter(handle, kind, minX, minY);
+}
+
 void TOrvexExporter::AnalyzePrimitives() {
     ShiftX = 0;
     ShiftY = 0;
     NegativeCoordsMode = report::ncLeaveAsIs;
     bool found = false;
-    AnalysingPrimitives = true;
     PercentInit("Analyzing Primitives", CountObjects(0));
-    pcb::ForEachObject(Board->Handle(), 0, pcb::AllObjectsMethod, 0, [&](THandle handle) {
-        TCoord minX = 0, minY = 0;
-        if (!NegativeCoordsFilter(handle, minX, minY)) {
-            found = true;
-            ShiftX = std::min(ShiftX, minX);
-            ShiftY = std::min(ShiftY, minY);
-        }
-        pcb::PcbApi_Percent_Update();
-    });
+    // The outcome does not depend on the order of the objects, so the board
+    // is walked kind by kind: every object once, its kind known without
+    // asking the host.
+    for (int kind = 1; kind <= std::numeric_limits<int8_t>::max(); ++kind) {
+        const auto objectKind = static_cast<uint8_t>(kind);
+        const bool examined = IsExaminedKind(objectKind);
+        pcb::ForEachObject(Board->Handle(), objectKind, pcb::AllObjectsMethod, 0, [&](THandle handle) {
+            TCoord minX = 0, minY = 0;
+            if (examined && !ExaminedObjectFilter(handle, objectKind, minX, minY)) {
+                found = true;
+                ShiftX = std::min(ShiftX, minX);
+                ShiftY = std::min(ShiftY, minY);
+            }
+            pcb::PcbApi_Percent_Update();
+        });
+    }
     ProgressFinish();
-    AnalysingPrimitives = false;
     // The shift there and back negates the offsets, so each must have a
     // negation; only a primitive at the very edge of the host's range reaches
     // below it. A shift that would carry a coordinate past the far edge of the

@@ -136,7 +136,7 @@ void TOrvexExporter::WritePadRecord(THandle pad, int32_t padNumber) {
     pcb::TPcbPad p(pad);
     p.ReadFromHost();
     if (!InDesignSection) Write("    ");
-    Write("    (pad (padNum " + std::to_string(padNumber) + ") (padStyleRef \"" + FindPadStyle(pad) + "\") (pt ");
+    Write("    (pad (padNum " + std::to_string(padNumber) + ") (padStyleRef \"" + FindPadStyle(p) + "\") (pt ");
     WriteLength(Corrected(p.X()));
     Write(" ");
     WriteLength(Corrected(p.Y()));
@@ -152,7 +152,7 @@ void TOrvexExporter::WriteViaRecord(THandle via) {
     pcb::TPcbVia v(via);
     v.ReadFromHost();
     if (!InDesignSection) Write("    ");
-    Write("    (via (viaStyleRef \"" + FindViaStyle(via) + "\") (pt ");
+    Write("    (via (viaStyleRef \"" + FindViaStyle(v) + "\") (pt ");
     WriteLength(Corrected(v.X()));
     Write(" ");
     WriteLength(Corrected(v.Y()));
@@ -198,7 +198,7 @@ void TOrvexExporter::WriteTextRecord(THandle text) {
         return;
     }
     if (common::HasControlCharacters(s)) report::LogControlCharacters("Text " + s);
-    Write("      (text " + at + Quoted(s) + " (textStyleRef \"" + FindTextStyle(text) + "\") ");
+    Write("      (text " + at + Quoted(s) + " (textStyleRef \"" + FindTextStyle(t) + "\") ");
     if (t.Rotation() != 0) Write("(rotation " + pcb::FormatAngle(t.Rotation()) + ") ");
     if (t.Mirrored()) Write("(isFlipped True) ");
     WriteLine(")");
@@ -237,7 +237,7 @@ std::string ComponentAttr(const TOrvexExporter& exporter, const pcb::TPcbCompone
     if (rotation != 0) line += "(rotation " + pcb::FormatAngle(rotation) + ") ";
     if (component.Layer() == pcb::BottomLayer) line += "(isFlipped True) ";
     line += shown ? "(isVisible True) " : "(isVisible False) ";
-    return line + "(textStyleRef \"" + exporter.FindTextStyle(textHandle) + "\") )";
+    return line + "(textStyleRef \"" + exporter.FindTextStyle(text) + "\") )";
 }
 
 }  // namespace

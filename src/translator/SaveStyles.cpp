@@ -85,11 +85,21 @@ static TStyleSearch SearchPadStyle(const TOrvexExporter& exporter, const TPcbPad
 void TOrvexExporter::RegisterPadStyle(const TPcbPad& pad) {
     const TStyleSearch search = SearchPadStyle(*this, pad);
     if (!search.Matched) AppendStyle(PadStyles, PadStyleIndex, search.Name, pad.Handle());
+    RegisteredPadStyles.insert_or_assign(pad.Handle(), search.Name);
+}
+
+std::string TOrvexExporter::AnalysedPadStyle(const TPcbPad& pad) const {
+    const auto registered = RegisteredPadStyles.find(pad.Handle());
+    return registered != RegisteredPadStyles.end() ? registered->second : FindPadStyle(pad);
 }
 
 std::string TOrvexExporter::FindPadStyle(THandle handle) const {
     TPcbPad pad(handle);
     pad.ReadFromHost();
+    return FindPadStyle(pad);
+}
+
+std::string TOrvexExporter::FindPadStyle(const TPcbPad& pad) const {
     const TStyleSearch search = SearchPadStyle(*this, pad);
     return search.Matched ? search.Name : "(Default)";
 }

@@ -81,6 +81,10 @@ void TOrvexExporter::RegisterTextStyle(const TPcbText& text) {
 std::string TOrvexExporter::FindTextStyle(THandle handle) const {
     TPcbText text(handle);
     text.ReadFromHost();
+    return FindTextStyle(text);
+}
+
+std::string TOrvexExporter::FindTextStyle(const TPcbText& text) const {
     const TStyleSearch search = SearchTextStyle(*this, text);
     return search.Matched ? search.Name : "(Default)";
 }

@@ -63,6 +63,10 @@ void TOrvexExporter::RegisterViaStyle(const TPcbVia& via) {
 std::string TOrvexExporter::FindViaStyle(THandle handle) const {
     TPcbVia via(handle);
     via.ReadFromHost();
+    return FindViaStyle(via);
+}
+
+std::string TOrvexExporter::FindViaStyle(const TPcbVia& via) const {
     const TStyleSearch search = SearchViaStyle(*this, via);
     return search.Matched ? search.Name : "(Default)";
 }

@@ -670,6 +670,35 @@ TEST_F(WriteBack, OnlyWhatTheCallerChangedChanges) {
     EXPECT_EQ(textAgain.Layer(), BottomOverlay);
 }
 
+// A read leaves the state bits to be fetched later; they are still the
+// read object's when the wrapper is written back under another handle.
+TEST_F(WriteBack, TheStateBitsOfAReadStayWithTheWrapper) {
+    const THandle handle = Open(R"J({"objects": [{"kind": "track", "x1": 1, "y1": 2, "x2": 3, "y2": 4},
+                                               {"kind": "track", "x1": 5, "y1": 6, "x2": 7, "y2": 8}]})J");
+    const std::vector<THandle> tracks = ObjectsOf(handle, eTrackObject);
+    ASSERT_EQ(tracks.size(), 2u);
+    uint8_t bits2 = 0x5A;
+    uint16_t bits3 = 0x1234;
+    PcbApi_GetObjectBitField2(0, tracks[0], &bits2);
+    PcbApi_GetObjectBitField3(0, tracks[0], &bits3);
+
+    TPcbTrack track(tracks[0]);
+    track.ReadFromHost();
+    EXPECT_EQ(track.StateFlags2(), 0x5A);
+    EXPECT_TRUE(track.StateFlags3Bit(2));
+
+    TPcbTrack copied(tracks[0]);
+    copied.ReadFromHost();
+    copied.SetHandle(tracks[1]);
+    copied.WriteToHost();
+    uint8_t written2 = 0;
+    uint16_t written3 = 0;
+    PcbApi_GetObjectBitField2(1, tracks[1], &written2);
+    PcbApi_GetObjectBitField3(1, tracks[1], &written3);
+    EXPECT_EQ(written2, 0x5A);
+    EXPECT_EQ(written3, 0x1234);
+}
+
 TEST_F(WriteBack, MoveByShiftsBothPointsOfTracksAndFills) {
     const THandle handle = Open(R"J({"objects": [{"kind": "track", "x1": 1, "y1": 2, "x2": 3, "y2": 4},
                                                {"kind": "arc", "x": 5, "y": 5}]})J");

@@ -206,6 +206,28 @@ INSTANTIATE_TEST_SUITE_P(Table, NetlistSections, testing::ValuesIn(SectionCases)
 
 // --- single behaviours --------------------------------------------------------------
 
+// Cut to a shorter stem, the variants of different names meet: each name's
+// variants pass those another name took, also where the numbers gain a digit
+// and the stem loses a character, and the name a net bears itself.
+TEST_F(Netlist, VariantsOfNamesWithOneStemStayDistinct) {
+    const std::string section = Section(R"j({"nets": ["ABCDEFGHIJKLMNOPQRSX", "aBCDEFGHIJKLMNOPQRSX",
+        "AbCDEFGHIJKLMNOPQRSX", "abCDEFGHIJKLMNOPQRSX", "ABcDEFGHIJKLMNOPQRSX", "aBcDEFGHIJKLMNOPQRSX",
+        "ABCDEFGHIJKLMNOPQRSY", "aBCDEFGHIJKLMNOPQRSY", "AbCDEFGHIJKLMNOPQRSY", "abCDEFGHIJKLMNOPQRSY",
+        "ABcDEFGHIJKLMNOPQRSY", "aBcDEFGHIJKLMNOPQRSY", "AbcDEFGHIJKLMNOPQRSX", "abcDEFGHIJKLMNOPQRSX",
+        "ABCDEFGHIJKLMNOPQ~12"]})j");
+    Lines nets;
+    for (const std::string& line : SplitLines(section))
+        if (line.rfind("  (net ", 0) == 0) nets.push_back(line);
+    EXPECT_EQ(nets, Lines({"  (net \"ABCDEFGHIJKLMNOPQRSX\"", "  (net \"aBCDEFGHIJKLMNOPQR~2\"",
+                           "  (net \"AbCDEFGHIJKLMNOPQR~3\"", "  (net \"abCDEFGHIJKLMNOPQR~4\"",
+                           "  (net \"ABcDEFGHIJKLMNOPQR~5\"", "  (net \"aBcDEFGHIJKLMNOPQR~6\"",
+                           "  (net \"ABCDEFGHIJKLMNOPQRSY\"", "  (net \"aBCDEFGHIJKLMNOPQR~7\"",
+                           "  (net \"AbCDEFGHIJKLMNOPQR~8\"", "  (net \"abCDEFGHIJKLMNOPQR~9\"",
+                           "  (net \"ABcDEFGHIJKLMNOPQ~10\"", "  (net \"aBcDEFGHIJKLMNOPQ~11\"",
+                           "  (net \"AbcDEFGHIJKLMNOPQ~13\"", "  (net \"abcDEFGHIJKLMNOPQ~14\"",
+                           "  (net \"ABCDEFGHIJKLMNOPQ~12\""}));
+}
+
 TEST_F(Netlist, ViaStyleRuleNamesTheMatchingStyle) {
     const std::string section =
         Section(R"j({"nets": ["N"], "rules": [{"kind": "routingVia", "scope1": "InNet('N')", "hole": 12, "diameter": 28}],
