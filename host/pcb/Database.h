@@ -453,7 +453,8 @@ private:
 static_assert(offsetof(Object, values) + sizeof(Object::values) <= 64);
 
 // Where the room behind an object starts, from the start of its block.
-constexpr size_t ObjectRoomOffset = (sizeof(Object) + Object::RoomAlignment - 1) / Object::RoomAlignment * Object::RoomAlignment;
+constexpr size_t ObjectRoomOffset =
+    (sizeof(Object) + Object::RoomAlignment - 1) / Object::RoomAlignment * Object::RoomAlignment;
 
 // The objects of a board, or of one footprint of a library, indexed for the
 // iterators. Host order is handle order.
