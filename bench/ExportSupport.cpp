@@ -19,14 +19,26 @@ extern "C" __attribute__((visibility("default"))) int32_t DialogAPI_MessageBox(i
 
 namespace bench {
 
-HostPcb_OpenDocument_t OpenDocument() {
-    static HostPcb_OpenDocument_t open = [] {
-        void* module = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_GLOBAL);
-        if (!module) throw std::runtime_error(::dlerror());
+namespace {
+
+void* HostModule() {
+    static void* module = [] {
+        void* loaded = ::dlopen(HOST_PCB_MODULE, RTLD_NOW | RTLD_GLOBAL);
+        if (!loaded) throw std::runtime_error(::dlerror());
         pcb::RebindHostPcb();
-        return reinterpret_cast<HostPcb_OpenDocument_t>(::dlsym(module, "HostPcb_OpenDocument"));
+        return loaded;
     }();
-    return open;
+    return module;
+}
+
+}  // namespace
+
+HostPcb_OpenDocument_t OpenDocument() {
+    return reinterpret_cast<HostPcb_OpenDocument_t>(::dlsym(HostModule(), "HostPcb_OpenDocument"));
+}
+
+HostPcb_ListObjects_t ListObjects() {
+    return reinterpret_cast<HostPcb_ListObjects_t>(::dlsym(HostModule(), "HostPcb_ListObjects"));
 }
 
 TOpenedBoard OpenBoard(benchmark::State& state, std::string_view name, const std::string& description) {

@@ -16,6 +16,9 @@ namespace bench {
 // The host module's entry that opens a board description; the module is
 // loaded, and the plug-in bound to it, on the first call.
 HostPcb_OpenDocument_t OpenDocument();
+// The host module's entry that lists (or counts) a board's objects; the
+// module is loaded by OpenDocument.
+HostPcb_ListObjects_t ListObjects();
 
 // A board description opened in the host from a scratch folder of its own,
 // and the file in that folder the benchmark exports to.

@@ -3,7 +3,10 @@
 // through the plug-in, and a description of N tracks in one array is loaded.
 // Each run happens in a child process of its own, so that its time and its
 // peak resident memory (the counter "peak_MiB") are its own. Time and memory
-// per copy (or per track) should stay flat as N grows.
+// per copy (or per track) should stay flat as N grows. The runs that export
+// also time the plug-in's export call alone ("export_s", its CPU time
+// "export_cpu_s") and divide it by the host objects of the board
+// ("us_per_object", "cpu_us_per_object").
 //
 // The board is $TILED_BOARD, else video.json of the real boards beside the
 // project; without it the tiled benchmarks are skipped.
@@ -37,26 +40,53 @@ fs::path WorkDirectory() {
     return dir;
 }
 
+// What a child measured of its own work and hands back through a pipe.
+struct ExportTiming {
+    double seconds = 0;     // the export call's wall-clock time
+    double cpuSeconds = 0;  // and its CPU time
+    double objects = 0;     // the host objects of the board
+};
+
 struct Outcome {
     bool ok = false;
     double seconds = 0;     // wall-clock
     double cpuSeconds = 0;  // user and system: what the run costs on a busy machine
     double peakMiB = 0;
+    ExportTiming exportCall;
 };
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
-// Runs `work` in a child process: its exit status says whether it worked.
+double ProcessCpuSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// Runs `work` in a child process: its exit status says whether it worked,
+// and what it fills in of an ExportTiming comes back with it.
 template <typename F>
 Outcome InChild(F work) {
     std::fflush(nullptr);
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(work() ? 0 : 1);
+    if (pid == 0) {
+        ::close(channel[0]);
+        ExportTiming timing;
+        const bool ok = work(timing);
+        const bool sent = ::write(channel[1], &timing, sizeof timing) == static_cast<ssize_t>(sizeof timing);
+        ::_exit(ok && sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    Outcome o;
+    if (pid > 0 && ::read(channel[0], &o.exportCall, sizeof o.exportCall) != static_cast<ssize_t>(sizeof o.exportCall))
+        o.exportCall = {};
+    ::close(channel[0]);
     int status = 0;
     struct rusage usage {};
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return {};
-    Outcome o;
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     o.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     o.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -64,11 +94,24 @@ Outcome InChild(F work) {
     return o;
 }
 
-bool Load(const fs::path& board) {
+// Opens the board; returns its handle, 0 after saying why it failed.
+pcbapi::THandle Load(const fs::path& board) {
     char error[2048] = {};
-    if (bench::OpenDocument()(board.c_str(), error, sizeof error) != 0) return true;
-    std::fprintf(stderr, "%s\n", error);
-    return false;
+    const pcbapi::THandle handle = bench::OpenDocument()(board.c_str(), error, sizeof error);
+    if (handle == 0) std::fprintf(stderr, "%s\n", error);
+    return handle;
+}
+
+// Exports the open board, timing the call alone.
+ExportTiming TimedExport(pcbapi::THandle board, const std::string& target) {
+    ExportTiming timing;
+    timing.objects = static_cast<double>(bench::ListObjects()(board, nullptr, nullptr));
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    shell::ExportFileFromPcb(target, shell::FormatDescription);
+    timing.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+    return timing;
 }
 
 void Measure(benchmark::State& state, const fs::path& board, bool exportToo) {
@@ -76,9 +119,10 @@ void Measure(benchmark::State& state, const fs::path& board, bool exportToo) {
     const std::string target = (WorkDirectory() / "board.pcb").string();
     Outcome last;
     for (auto _ : state) {
-        last = InChild([&] {
-            if (!Load(board)) return false;
-            if (exportToo) shell::ExportFileFromPcb(target, shell::FormatDescription);
+        last = InChild([&](ExportTiming& timing) {
+            const pcbapi::THandle handle = Load(board);
+            if (handle == 0) return false;
+            if (exportToo) timing = TimedExport(handle, target);
             return true;
         });
         if (!last.ok) {
@@ -90,6 +134,12 @@ void Measure(benchmark::State& state, const fs::path& board, bool exportToo) {
     state.counters["cpu_s"] = last.cpuSeconds;
     state.counters["peak_MiB"] = last.peakMiB;
     state.counters["MiB_per_unit"] = last.peakMiB / static_cast<double>(state.range(0));
+    if (exportToo && last.exportCall.objects > 0) {
+        state.counters["export_s"] = last.exportCall.seconds;
+        state.counters["export_cpu_s"] = last.exportCall.cpuSeconds;
+        state.counters["us_per_object"] = last.exportCall.seconds * 1e6 / last.exportCall.objects;
+        state.counters["cpu_us_per_object"] = last.exportCall.cpuSeconds * 1e6 / last.exportCall.objects;
+    }
     state.SetComplexityN(state.range(0));
 }
 
@@ -104,7 +154,7 @@ fs::path TiledBoard(int copies) {
     const fs::path path = WorkDirectory() / ("tiled" + std::to_string(copies) + ".json");
     if (!fs::exists(path)) {
         const fs::path source = SourceBoard();
-        const Outcome o = InChild([&] {
+        const Outcome o = InChild([&](ExportTiming&) {
             bench::TileBoardFile(source.string(), copies, path.string());
             return true;
         });

@@ -8,6 +8,7 @@
 // every record that names it; a node names only a component whose instance
 // was written.
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -152,13 +153,9 @@ TCoord ClearanceGap(THandle rule) {
     return gap;
 }
 
-// Whether a component's designator, comment, footprint name or pad names
-// hold control characters.
-bool HoldsControlCharacters(const std::string& designator, const std::string& comment,
-                            const TOrvexPatternDef& pattern) {
-    if (common::HasControlCharacters(designator) || common::HasControlCharacters(comment) ||
-        common::HasControlCharacters(pattern.BaseName))
-        return true;
+// Whether a footprint's name or pad names hold control characters.
+bool PatternHoldsControlCharacters(const TOrvexPatternDef& pattern) {
+    if (common::HasControlCharacters(pattern.BaseName)) return true;
     for (const TOrvexPad* pad : pattern.Pads())
         if (common::HasControlCharacters(pad->Name)) return true;
     return false;
@@ -436,6 +433,9 @@ bool TOrvexExporter::WriteCompInsts() {
         std::string Name;
     };
     std::vector<TInstance> instances;
+    // PatternHoldsControlCharacters of each pattern, worked out for its first
+    // instance: a footprint is often placed many times.
+    std::vector<std::optional<bool>> patternHolds(Patterns.size());
     pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, 0, [&](THandle handle) {
         pcb::PcbApi_Percent_Update();
         if (!NegativeCoordsFilter(handle)) return;
@@ -452,7 +452,9 @@ bool TOrvexExporter::WriteCompInsts() {
         }
         const TComponentPatternEntry& placed = ComponentPatterns[static_cast<size_t>(entry)];
         const std::string comment = pcb::TextOf(component.CommentText());
-        if (HoldsControlCharacters(hostDesignator, comment, *Patterns[placed.PatternIndex].Pattern))
+        std::optional<bool>& patternHoldsThem = patternHolds[placed.PatternIndex];
+        if (!patternHoldsThem) patternHoldsThem = PatternHoldsControlCharacters(*Patterns[placed.PatternIndex].Pattern);
+        if (common::HasControlCharacters(hostDesignator) || common::HasControlCharacters(comment) || *patternHoldsThem)
             report::LogControlCharacters("Component " + hostDesignator);
         instances.push_back({handle, designator, comment, &placed, {}});
     });
