@@ -248,6 +248,11 @@ public:
     // NetRefText of each net referenced since the nets were named: a net's
     // name is asked of the host once, not for every track on it.
     std::unordered_map<pcbapi::THandle, std::string> NetRefTexts;
+    // The last net referenced and its text in NetRefTexts: the records of
+    // one net mostly follow each other, and on a large board a look-up in
+    // the table is a miss of the cache.
+    pcbapi::THandle LastRefNet = 0;
+    const std::string* LastRefText = nullptr;
     // The instance name of each component whose compInst was written.
     std::unordered_map<pcbapi::THandle, std::string> CompInstNames;
 
@@ -338,9 +343,11 @@ public:
     std::vector<TStyleEntry> ViaStyles;
     std::vector<TStyleEntry> TextStyles;
     TStyleIndex PadStyleIndex, ViaStyleIndex, TextStyleIndex;
-    // The style of every pad the pad analysis registered: the one it matched
-    // or the one it founded.
-    std::unordered_map<pcbapi::THandle, std::string> RegisteredPadStyles;
+    // The style of every pad the pad analysis registered, the one it matched
+    // or the one it founded, as its position in PadStyles; sorted by pad once
+    // the analysis is done. A large board has too many pads for a table of
+    // nodes to stay in the cache.
+    std::vector<std::pair<pcbapi::THandle, size_t>> RegisteredPadStyles;
     TPadCache PadCache;
     // Index in Patterns of the footprint being written; -1 outside.
     int32_t CurrentPatternIndex = -1;

@@ -50,11 +50,7 @@ std::string KindKey(uint8_t kind, const std::string& name) { return std::string(
 // takes the name another object would get: only colliding names change.
 class TOutputNames {
 public:
-    void Reserve(const std::string& name) {
-        std::string upper = common::UpperCase(name);
-        Occupy(upper);
-        Reserved.insert(std::move(upper));
-    }
+    void Reserve(const std::string& name) { Occupy(common::UpperCase(name)); }
 
     // The name itself when no earlier Take got it; otherwise a variant that
     // ends in "~2", "~3", … within `limit` characters, and `holder` receives
@@ -128,7 +124,6 @@ private:
         return free;
     }
 
-    std::unordered_set<std::string> Reserved;
     std::unordered_map<std::string, std::string> Taken;  // upper-case name -> its owner
     std::unordered_map<std::string, int> NextVariant;
     // Per upper-case stem, the numbers n whose "STEM~n" is reserved or taken.
@@ -190,6 +185,8 @@ void TOrvexExporter::NameNetsAndClasses() {
     NetOutputNames.clear();
     NetOutputNamesByName.clear();
     NetRefTexts.clear();
+    LastRefNet = 0;
+    LastRefText = nullptr;
     ClassOutputNames.clear();
     ClassOutputNamesByName.clear();
 

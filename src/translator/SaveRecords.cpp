@@ -90,9 +90,13 @@ void TOrvexExporter::WriteNetNameRef(const std::string& name, bool lineEnd, int 
 }
 
 void TOrvexExporter::WriteNetRef(THandle net, bool lineEnd, int indent) {
-    auto [it, added] = NetRefTexts.try_emplace(net);
-    if (added) it->second = NetRefText(pcb::NameOf(net));
-    WriteNetRefText(it->second, lineEnd, indent);
+    if (net != LastRefNet || !LastRefText) {
+        auto [it, added] = NetRefTexts.try_emplace(net);
+        if (added) it->second = NetRefText(pcb::NameOf(net));
+        LastRefNet = net;
+        LastRefText = &it->second;
+    }
+    WriteNetRefText(*LastRefText, lineEnd, indent);
 }
 
 void TOrvexExporter::WriteLineRecord(THandle track) {

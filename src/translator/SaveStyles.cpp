@@ -67,6 +67,9 @@ void TOrvexExporter::AnalyzePads() {
     ForEachObject(Board->Handle(), eComponentObject, AllObjectsMethod, NoLayer, [&](THandle component) {
         ForEachObject(component, ePadObject, AllObjectsMethod, NoLayer, analyze);
     });
+    // By pad; of a pad registered twice the later registration counts.
+    std::stable_sort(RegisteredPadStyles.begin(), RegisteredPadStyles.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     if (showProgress) PcbApi_Percent_Finish();
 }
 
@@ -84,13 +87,20 @@ static TStyleSearch SearchPadStyle(const TOrvexExporter& exporter, const TPcbPad
 
 void TOrvexExporter::RegisterPadStyle(const TPcbPad& pad) {
     const TStyleSearch search = SearchPadStyle(*this, pad);
-    if (!search.Matched) AppendStyle(PadStyles, PadStyleIndex, search.Name, pad.Handle());
-    RegisteredPadStyles.insert_or_assign(pad.Handle(), search.Name);
+    size_t position = search.Position;
+    if (!search.Matched) {
+        position = PadStyles.size();
+        AppendStyle(PadStyles, PadStyleIndex, search.Name, pad.Handle());
+    }
+    RegisteredPadStyles.emplace_back(pad.Handle(), position);
 }
 
 std::string TOrvexExporter::AnalysedPadStyle(const TPcbPad& pad) const {
-    const auto registered = RegisteredPadStyles.find(pad.Handle());
-    return registered != RegisteredPadStyles.end() ? registered->second : FindPadStyle(pad);
+    const THandle handle = pad.Handle();
+    const auto after = std::upper_bound(RegisteredPadStyles.begin(), RegisteredPadStyles.end(), handle,
+                                        [](THandle h, const auto& entry) { return h < entry.first; });
+    if (after == RegisteredPadStyles.begin() || std::prev(after)->first != handle) return FindPadStyle(pad);
+    return PadStyles[std::prev(after)->second].Name;
 }
 
 std::string TOrvexExporter::FindPadStyle(THandle handle) const {

@@ -113,7 +113,7 @@ TStyleSearch SearchStyles(const std::vector<TStyleEntry>& styles, const TStyleIn
         std::string name = candidate(n);
         const auto found = index.find(common::UpperCase(name));
         if (found == index.end()) return {false, std::move(name)};
-        if (matches(styles[found->second].Handle)) return {true, std::move(name)};
+        if (matches(styles[found->second].Handle)) return {true, std::move(name), found->second};
     }
 }
 

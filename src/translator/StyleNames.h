@@ -56,6 +56,8 @@ struct TStyleSearch {
     bool Matched = false;
     // The matched style, or the first candidate the list does not hold.
     std::string Name;
+    // Where the matched style stands in the list.
+    size_t Position = 0;
 };
 
 // Walks the candidates candidate(0), candidate(1), ... while the list holds
