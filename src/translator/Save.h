@@ -206,6 +206,9 @@ public:
     void ReadNetlistRules();
     pcbapi::THandle FindDefaultRule(uint8_t kind) const;
     pcbapi::THandle FindClassRule(pcbapi::THandle netClass, uint8_t kind) const;
+    // The same for the class of that name: a class read with all its members
+    // need not be read again for its name.
+    pcbapi::THandle FindClassRule(const std::string& className, uint8_t kind) const;
     static bool IsAllScopedRule(pcbapi::THandle rule);
     // IsAllScopedRule answered from NetlistRules, for a rule read there.
     bool IsAllScopedNetlistRule(pcbapi::THandle rule) const;
@@ -213,7 +216,7 @@ public:
     // The class name of an InNetClass('name') scope; false for any other scope.
     static bool ParseInNetClass(const std::string& scope, std::string& className);
     void WriteNetRuleAttrs(pcbapi::THandle net);
-    void WriteClassRuleAttrs(pcbapi::THandle netClass);
+    void WriteClassRuleAttrs(const std::string& className);
     // Gives every net and net class its output name; done once per export,
     // before the netlist.
     void NameNetsAndClasses();

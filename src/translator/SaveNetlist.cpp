@@ -326,10 +326,14 @@ THandle TOrvexExporter::FindDefaultRule(uint8_t kind) const {
 }
 
 THandle TOrvexExporter::FindClassRule(THandle netClass, uint8_t kind) const {
+    return FindClassRule(pcb::NameOf(netClass), kind);
+}
+
+THandle TOrvexExporter::FindClassRule(const std::string& className, uint8_t kind) const {
     size_t first = NetlistRules.size();
     const auto every = FirstEveryClassRule.find(kind);
     if (every != FirstEveryClassRule.end()) first = every->second;
-    const auto named = FirstClassRule.find(KindKey(kind, pcb::NameOf(netClass)));
+    const auto named = FirstClassRule.find(KindKey(kind, className));
     if (named != FirstClassRule.end()) first = std::min(first, named->second);
     return first < NetlistRules.size() ? NetlistRules[first].Handle : 0;
 }
@@ -412,9 +416,9 @@ void TOrvexExporter::WriteNetRuleAttrs(THandle net) {
     }
 }
 
-void TOrvexExporter::WriteClassRuleAttrs(THandle netClass) {
+void TOrvexExporter::WriteClassRuleAttrs(const std::string& className) {
     for (const TRuleAttr& attr : ClassRuleAttrs) {
-        const THandle rule = FindClassRule(netClass, attr.Kind);
+        const THandle rule = FindClassRule(className, attr.Kind);
         if (rule && !IsAllScopedNetlistRule(rule)) OutFile.WriteLine(RuleAttrLine(*this, attr.Name, rule));
     }
 }
@@ -533,7 +537,7 @@ bool TOrvexExporter::WriteNetClasses() {
             if (IsNoNetName(member) || !NetOutputNamesByName.count(member)) continue;
             OutFile.WriteLine("    (netNameRef \"" + common::EscapeText(NetOutputName(member)) + "\")");
         }
-        WriteClassRuleAttrs(handle);
+        WriteClassRuleAttrs(netClass.GetName());
         OutFile.WriteLine("  )");
     });
     return !common::IOResult();
