@@ -50,6 +50,10 @@ std::string KindKey(uint8_t kind, const std::string& name) { return std::string(
 // takes the name another object would get: only colliding names change.
 class TOutputNames {
 public:
+    // Room for about `count` names, so that the tables are not built again
+    // and again as they grow.
+    explicit TOutputNames(size_t count) { Taken.reserve(count); }
+
     void Reserve(const std::string& name) { Occupy(common::UpperCase(name)); }
 
     // The name itself when no earlier Take got it; otherwise a variant that
@@ -193,10 +197,16 @@ void TOrvexExporter::NameNetsAndClasses() {
     std::vector<std::pair<THandle, std::string>> nets;
     pcb::ForEachObject(Board->Handle(), pcb::eNetObject, pcb::AllObjectsMethod, 0,
                        [&](THandle net) { nets.emplace_back(net, pcb::NameOf(net)); });
-    TOutputNames netNames;
-    for (const auto& [net, name] : nets) netNames.Reserve(common::ShortName(name, NetNameLimit));
-    for (const auto& [net, name] : nets) {
-        const std::string shortName = common::ShortName(name, NetNameLimit);
+    std::vector<std::string> shortNames;
+    shortNames.reserve(nets.size());
+    for (const auto& [net, name] : nets) shortNames.push_back(common::ShortName(name, NetNameLimit));
+    TOutputNames netNames(nets.size());
+    for (const std::string& shortName : shortNames) netNames.Reserve(shortName);
+    NetOutputNames.reserve(nets.size());
+    NetOutputNamesByName.reserve(nets.size());
+    for (size_t i = 0; i < nets.size(); ++i) {
+        const auto& [net, name] = nets[i];
+        const std::string& shortName = shortNames[i];
         std::string holder;
         const std::string output = netNames.Take(shortName, name, NetNameLimit, holder);
         if (output != shortName)
@@ -213,7 +223,7 @@ void TOrvexExporter::NameNetsAndClasses() {
         netClass.ReadFromHost();
         if (netClass.MemberKind() == 0 && netClass.SuperClass() == 0) classes.emplace_back(handle, netClass.GetName());
     });
-    TOutputNames classNames;
+    TOutputNames classNames(classes.size());
     for (const auto& [handle, name] : classes) classNames.Reserve(common::ShortName(name, NetNameLimit));
     for (const auto& [handle, name] : classes) {
         const std::string shortName = common::ShortName(name, NetNameLimit);
@@ -465,7 +475,7 @@ bool TOrvexExporter::WriteCompInsts() {
     const auto baseName = [&](const TInstance& instance) {
         return common::ShortName(Patterns[instance.Entry->PatternIndex].Pattern->BaseName, InstanceNameLimit);
     };
-    TOutputNames names;
+    TOutputNames names(instances.size());
     for (const TInstance& instance : instances)
         names.Reserve(instance.Designator.empty() ? baseName(instance) : instance.Designator);
     for (bool designated : {true, false}) {
