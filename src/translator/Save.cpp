@@ -40,7 +40,7 @@ static bool CountsComponentPrimitives(uint8_t kind) {
     }
 }
 
-const TOrvexExporter::TBoardCensus& TOrvexExporter::Census() {
+const TBoardCensus& TOrvexExporter::Census() {
     if (BoardCensus) return *BoardCensus;
     TBoardCensus& census = BoardCensus.emplace();
     pcb::ForEachObject(Board->Handle(), 0, pcb::FreeObjectsMethod, 0, [&](pcbapi::THandle object) {

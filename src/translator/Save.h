@@ -52,6 +52,25 @@ struct TDimensionPoint {
     pcbapi::TCoord X = 0, Y = 0;
 };
 
+// What one walk over the board's free objects and one over every
+// component's primitives find: per object kind how many there are, and
+// the free pads and vias with their positions in the host's order of the
+// free objects. An export places no object and removes none, and moving
+// an object keeps its place in that order, so one census serves the whole
+// export. It stands outside the exporter: nested there, with its default
+// member initializers, clang holds it not default-constructible where the
+// exporter declares its std::optional of it.
+struct TBoardCensus {
+    struct TFreeTerminal {
+        size_t Position = 0;
+        pcbapi::THandle Handle = 0;
+        uint8_t Kind = 0;
+    };
+    std::array<int32_t, 128> Free{}, InComponents{};
+    size_t FreeObjectCount = 0;
+    std::vector<TFreeTerminal> FreePadsAndVias;
+};
+
 class TOrvexExporter {
 public:
     TOrvexExporter();
@@ -71,22 +90,7 @@ public:
     // display. It is taken from the census.
     int32_t CountObjects(uint8_t kind);
 
-    // What one walk over the board's free objects and one over every
-    // component's primitives find: per object kind how many there are, and
-    // the free pads and vias with their positions in the host's order of the
-    // free objects. An export places no object and removes none, and moving
-    // an object keeps its place in that order, so one census serves the whole
-    // export; it is taken at its first use.
-    struct TBoardCensus {
-        struct TFreeTerminal {
-            size_t Position = 0;
-            pcbapi::THandle Handle = 0;
-            uint8_t Kind = 0;
-        };
-        std::array<int32_t, 128> Free{}, InComponents{};
-        size_t FreeObjectCount = 0;
-        std::vector<TFreeTerminal> FreePadsAndVias;
-    };
+    // The census of the board (see TBoardCensus), taken at its first use.
     const TBoardCensus& Census();
 
     // Board pre-passes (SavePrePasses.cpp).
