@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -27,6 +28,23 @@ struct FastReaderFault {};
         if (!(x)) throw ::hostpcb::FastReaderFault{};        \
     } while (false)
 #include <rapidjson/reader.h>
+
+// The parser's stack is made on its first push. The stack's own check for
+// room adds the size to its top, a null pointer until then, which is
+// undefined; this check compares the room left instead, which two null
+// pointers give as none. The parser pushes bytes of strings and the sizes of
+// open containers.
+template <>
+template <>
+inline void rapidjson::internal::Stack<rapidjson::CrtAllocator>::Reserve<char>(size_t count) {
+    if (static_cast<size_t>(stackEnd_ - stackTop_) < sizeof(char) * count) Expand<char>(count);
+}
+template <>
+template <>
+inline void rapidjson::internal::Stack<rapidjson::CrtAllocator>::Reserve<rapidjson::SizeType>(size_t count) {
+    if (static_cast<size_t>(stackEnd_ - stackTop_) < sizeof(rapidjson::SizeType) * count)
+        Expand<rapidjson::SizeType>(count);
+}
 
 namespace hostpcb {
 
@@ -204,12 +222,33 @@ public:
 
     bool Null() { return sax_.null(); }
     bool Bool(bool v) { return sax_.boolean(v); }
-    bool Int(int v) { return sax_.number_integer(v); }
-    bool Uint(unsigned v) { return sax_.number_unsigned(v); }
-    bool Int64(int64_t v) { return sax_.number_integer(v); }
-    bool Uint64(uint64_t v) { return sax_.number_unsigned(v); }
-    bool Double(double v) { return sax_.number_float(v, noText_); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    // The parser hands numbers over as their text, checked against JSON's
+    // grammar; their values are read here, rounded correctly as the detailed
+    // parser rounds them. A float out of range fails the fast read, so that
+    // the detailed reader says where.
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        const char* const end = s + n;
+        if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+            if (*s == '-') {
+                int64_t v = 0;
+                if (const auto read = std::from_chars(s, end, v); read.ec == std::errc() && read.ptr == end)
+                    return sax_.number_integer(v);
+            } else {
+                uint64_t v = 0;
+                if (const auto read = std::from_chars(s, end, v); read.ec == std::errc() && read.ptr == end)
+                    return sax_.number_unsigned(v);
+            }
+        }
+        double v = 0;
+        const auto read = std::from_chars(s, end, v);
+        return read.ec == std::errc() && read.ptr == end && sax_.number_float(v, noText_);
+    }
+    // Not called: every number comes as its text.
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
     bool String(const char* s, rapidjson::SizeType n, bool) { return Utf8(s, n) && sax_.string(std::string_view(s, n)); }
     bool Key(const char* s, rapidjson::SizeType n, bool) { return Utf8(s, n) && sax_.key(std::string_view(s, n)); }
     bool StartObject() { return sax_.start_object(std::size_t(-1)); }
@@ -228,7 +267,7 @@ private:
 
 // Strings are checked by WellFormedUtf8, more strictly than the parser's own
 // check would.
-constexpr unsigned FastFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+constexpr unsigned FastFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 // Whether the fast parser read one whole value (and, for a whole document,
 // nothing but space after it) into `sax`.

@@ -100,6 +100,32 @@ TEST(LoaderInput, TextsTheFastParserLeavesToTheDetailedOne) {
     for (const NulCase& c : cases) EXPECT_EQ(LoadError(c.text), c.message) << c.text;
 }
 
+// Numbers are read as their text says by either parser. A zero with a large
+// exponent once went through a path of the fast parser that read it as a
+// huge or tiny non-zero value (0e99 as 6.5e296).
+TEST(LoaderInput, NumbersReadAsTheirTextSays) {
+    struct NumberCase {
+        const char* text;
+        pcbapi::TCoord x2;  // in host units: 10000 a mil
+    };
+    const NumberCase cases[] = {
+        {"0e99", 0},          {"0.0e-30", 0},   {"-0", 0},         {"-0.0", 0},        {"0E+400", 0},
+        {"1e-400", 0},        {"0.1e1", 10000}, {"25e-1", 25000},  {"-12.5", -125000}, {"100", 1000000},
+    };
+    for (const NumberCase& c : cases) {
+        const THandle board = Open(std::string(R"({"objects": [{"kind": "track", "x2": )") + c.text + "}]}");
+        ASSERT_NE(board, 0u) << c.text;
+        pcbapi::TTrackRecord t;
+        PcbApi_QueryTrack(1, Walk(board, KindTrack, 0).at(0), &t);
+        EXPECT_EQ(t.X2, c.x2) << c.text;
+    }
+    EXPECT_NE(Open(R"({"splitPlaneMode": 0e99})"), 0u);
+    EXPECT_EQ(LoadError(R"({"splitPlaneMode": 18446744073709551616})"),
+              "board.json: splitPlaneMode: 1.8446744073709552e+19 is out of range (0 to 255)");
+    EXPECT_EQ(LoadError(R"({"splitPlaneMode": -9223372036854775809})"),
+              "board.json: splitPlaneMode: -9.223372036854776e+18 is out of range (0 to 255)");
+}
+
 // Well-formed text beyond ASCII, escaped or not, reads as the same UTF-8.
 TEST(LoaderInput, EscapedAndPlainUtf8ReadAlike) {
     THandle board = Open("{\"nets\": [\"\\u00e9\\ud83d\\ude00\", \"x\\u0000y\"], \"objects\": [{\"kind\": \"track\", "
