@@ -68,113 +68,6 @@ Expansion ExpandDouble(double magnitude) {
     return expansion;
 }
 
-// An unsigned whole number of up to 160 bits in 32-bit limbs, least
-// significant first: a float's significand times a power of five or two.
-class WideNumber {
-public:
-    explicit WideNumber(uint32_t value) : Limbs{value}, Used(value != 0 ? 1 : 0) {}
-
-    void MultiplyBy(uint32_t factor) {
-        uint64_t carry = 0;
-        for (int i = 0; i < Used; ++i) {
-            const uint64_t product = uint64_t{Limbs[i]} * factor + carry;
-            Limbs[i] = static_cast<uint32_t>(product);
-            carry = product >> 32;
-        }
-        if (carry != 0) Limbs[Used++] = static_cast<uint32_t>(carry);
-    }
-
-    // Divides in place and returns the remainder.
-    uint32_t DivideBy(uint32_t divisor) {
-        uint64_t remainder = 0;
-        for (int i = Used - 1; i >= 0; --i) {
-            const uint64_t current = (remainder << 32) | Limbs[i];
-            Limbs[i] = static_cast<uint32_t>(current / divisor);
-            remainder = current % divisor;
-        }
-        while (Used > 0 && Limbs[Used - 1] == 0) --Used;
-        return static_cast<uint32_t>(remainder);
-    }
-
-    bool IsZero() const { return Used == 0; }
-
-private:
-    uint32_t Limbs[5];
-    int Used;
-};
-
-// The decimal digits of a positive whole number, ending before `end`;
-// returns where they start.
-char* WriteWholeDigits(WideNumber number, char* end) {
-    static constexpr auto DigitPairs = [] {
-        std::array<char, 200> pairs{};
-        for (int i = 0; i < 100; ++i) {
-            pairs[2 * i] = static_cast<char>('0' + i / 10);
-            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-        return pairs;
-    }();
-    while (!number.IsZero()) {
-        uint32_t chunk = number.DivideBy(1000000000);
-        for (int i = 0; i < 4; ++i, chunk /= 100) {
-            end -= 2;
-            std::copy_n(&DigitPairs[2 * (chunk % 100)], 2, end);
-        }
-        *--end = static_cast<char>('0' + chunk);
-    }
-    while (*end == '0') ++end;  // the last chunk's leading zeros
-    return end;
-}
-
-// ExpandDouble of a single-precision value, computed exactly in whole numbers:
-// the float is significand * 2^power, i.e. significand * 5^-power / 10^-power.
-// Digits beyond the 18th round to nearest, a tie to an even last digit, as the
-// double expansion does. Zero and floats of more than 50 binary places
-// (below about 2^-26) go through ExpandDouble; a finite float's whole number
-// is below 2^128 otherwise, or 5^50 times a 24-bit significand, below 2^141.
-Expansion ExpandFloat(float magnitude) {
-    int power = 0;
-    uint32_t significand = static_cast<uint32_t>(std::ldexp(std::frexp(magnitude, &power), 24));
-    power -= 24;
-    if (significand == 0) return ExpandDouble(magnitude);
-    while ((significand & 1) == 0 && power < 0) {
-        significand >>= 1;
-        ++power;
-    }
-    constexpr int MaxFivePower = 50;
-    if (power < -MaxFivePower) return ExpandDouble(magnitude);
-
-    static constexpr uint32_t PowersOfFive[14] = {1,       5,        25,        125,       625,
-                                                   3125,    15625,    78125,     390625,    1953125,
-                                                   9765625, 48828125, 244140625, 1220703125};
-    WideNumber whole(significand);
-    for (int left = std::max(-power, 0); left > 0; left -= 13) whole.MultiplyBy(PowersOfFive[std::min(left, 13)]);
-    for (int left = std::max(power, 0); left > 0; left -= 31) whole.MultiplyBy(uint32_t{1} << std::min(left, 31));
-    char text[64];
-    char* const end = text + sizeof text;
-    const char* const first = WriteWholeDigits(whole, end);
-    const int length = static_cast<int>(end - first);
-
-    Expansion expansion;
-    expansion.exponent = length - 1 + std::min(power, 0);
-    expansion.count = std::min(length, 18);
-    std::copy(first, first + expansion.count, expansion.digits);
-    if (length <= 18) return expansion;
-    const char next = first[18];
-    const bool beyondHalf = std::any_of(first + 19, static_cast<const char*>(end), [](char c) { return c != '0'; });
-    const bool odd = (expansion.digits[17] - '0') % 2 != 0;
-    if (next < '5' || (next == '5' && !beyondHalf && !odd)) return expansion;
-    int i = 17;
-    while (i >= 0 && expansion.digits[i] == '9') expansion.digits[i--] = '0';
-    if (i >= 0) {
-        ++expansion.digits[i];
-    } else {
-        expansion.digits[0] = '1';
-        ++expansion.exponent;
-    }
-    return expansion;
-}
-
 // Fixed-point text with exactly `decimals` digits after the separator, written
 // to `out` (FixedCapacity bytes); returns its length. `expansion` holds the
 // value's 18 significant digits; the digit after the last kept one decides, a
@@ -274,7 +167,7 @@ size_t WriteFixedFromFloat(float value, int decimals, char* out) {
     if (!std::isfinite(value)) value = 0;
     size_t length = 0;
     if (WriteFixedOfFloatExactly(value, decimals, out, length)) return length;
-    return WriteFixed(ExpandFloat(std::fabs(value)), value < 0, decimals, '.', out);
+    return WriteFixedFrom18Digits(value, decimals, '.', out);
 }
 
 // A length's fixed-point text, without trailing zeros of its fraction, and
@@ -364,14 +257,14 @@ void AppendLength(std::string& out, TCoord length, bool imperial) {
     }
     const float single = static_cast<float>(imperial ? CoordToMils(length) : CoordToMillimetres(length));
     char fixed[FixedCapacity];
-    std::string text;
-    AppendLengthText(text, {fixed, WriteFixedFromFloat(single, imperial ? 3 : 5, fixed)}, imperial);
-    out.append(text);
-    if (text.size() > sizeof slot.Text) return;
+    const size_t start = out.size();
+    AppendLengthText(out, {fixed, WriteFixedFromFloat(single, imperial ? 3 : 5, fixed)}, imperial);
+    const size_t size = out.size() - start;
+    if (size > sizeof slot.Text) return;
     slot.Length = length;
     slot.Unit = imperial ? 2 : 1;
-    slot.Size = static_cast<uint8_t>(text.size());
-    std::copy(text.begin(), text.end(), slot.Text);
+    slot.Size = static_cast<uint8_t>(size);
+    out.copy(slot.Text, size, start);
 }
 
 std::string FormatHeaderLength(TCoord length, bool imperial) {

@@ -69,12 +69,9 @@ std::string TargetNameFault(const std::string& name) {
     if (name.size() > common::MaxShortString)
         return "Unable to Export - the file name has " + std::to_string(name.size()) +
                " characters, at most 255 can be written: " + common::PrintableText(name);
-    for (const char c : name) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || code < 0x20 || code == 0x7F)
-            return "Unable to Export - a file name cannot hold a double quote or a control character: " +
-                   common::PrintableText(name);
-    }
+    if (name.find('"') != std::string::npos || common::HasControlCharacters(name))
+        return "Unable to Export - a file name cannot hold a double quote or a control character: " +
+               common::PrintableText(name);
     if (!name.empty() && name.back() == '\\')
         return "Unable to Export - a file name cannot end in a backslash: " + common::PrintableText(name);
     return {};

@@ -358,7 +358,7 @@ void TOrvexLayerContents::Load(const TPcbComponent& component, const std::vector
         // The layer's objects are those the host files on it: a layer beyond
         // the id table that reads as this one is not.
         if (kind == ePadObject || !child.Object || child.Object->HostLayer() != HostLayer ||
-            child.Object->Layer() != HostLayer || IsOwnAttributeText(component, handle))
+            IsOwnAttributeText(component, handle))
             continue;
         std::unique_ptr<TOrvexObject> object;
         switch (kind) {
