@@ -5,13 +5,10 @@
 // for the board and its report read once, every object looked up). The audit
 // should take at most a fifth of the export's time.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "Audit.h"
 #include "ExportSupport.h"
@@ -39,10 +36,7 @@ const TTiledBoard* Tiled(benchmark::State& state) {
     }
     const fs::path dir = fs::temp_directory_path() / ("audit_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    {
-        std::ofstream out(dir / "board.json");
-        bench::TileBoard(nlohmann::json::parse(std::ifstream(source)), 16, out);
-    }
+    bench::TileBoardFile(source.string(), 16, (dir / "board.json").string());
     char error[1024] = {};
     tiled.Board = bench::OpenDocument()((dir / "board.json").c_str(), error, sizeof error);
     if (tiled.Board == 0) {
@@ -62,10 +56,6 @@ const TTiledBoard* Tiled(benchmark::State& state) {
     return &tiled;
 }
 
-HostPcb_ListObjects_t ListObjects() {
-    return reinterpret_cast<HostPcb_ListObjects_t>(::dlsym(RTLD_DEFAULT, "HostPcb_ListObjects"));
-}
-
 void ExportTiledBoard(benchmark::State& state) {
     const TTiledBoard* tiled = Tiled(state);
     if (!tiled) return;
@@ -78,7 +68,7 @@ void AuditTiledBoard(benchmark::State& state) {
     size_t objects = 0, unexplained = 0;
     bool readable = true;
     for (auto _ : state) {
-        const auto listed = hostapp::ListBoardObjects(ListObjects(), tiled->Board);
+        const auto listed = hostapp::ListBoardObjects(bench::ListObjects(), tiled->Board);
         objects = listed.size();
         const hostapp::TAuditResult result = hostapp::AuditFiles(listed, tiled->Target);
         unexplained = result.Unexplained;

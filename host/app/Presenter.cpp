@@ -1,6 +1,8 @@
 #include "Presenter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace hostapp {
 
@@ -179,14 +181,16 @@ int32_t TPresenter::ShowMessageBox(ui::MessageBoxKind kind, const char* caption,
 bool ParseNegativeCoordsAnswer(const std::string& text, std::vector<TDialogAction>& actions) {
     using Kind = TDialogAction::Kind;
     actions.clear();
-    if (text == "leave") actions.push_back({Kind::Click, "xrbLeaveAsIs", 0});
-    else if (text == "skip") actions.push_back({Kind::Click, "xrbSkip", 0});
-    else if (text == "shift") actions.push_back({Kind::Click, "xrbShift", 0});
-    else if (text == "cancel") {
+    const auto* choice = std::find_if(std::begin(ChoiceNames), std::end(ChoiceNames),
+                                      [&](const auto& names) { return text == names[1]; });
+    if (choice != std::end(ChoiceNames)) {
+        actions.push_back({Kind::Click, (*choice)[0], 0});
+    } else if (text == "cancel") {
         actions.push_back({Kind::Close, "", 0});
         return true;
-    } else if (text != "ok")
+    } else if (text != "ok") {
         return false;
+    }
     actions.push_back({Kind::Click, "btnOK", 0});
     return true;
 }

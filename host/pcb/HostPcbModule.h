@@ -76,7 +76,6 @@ struct HostPcbObjectInfo {
     uint8_t DimensionType = 0;
     uint8_t HasMeasuredObject = 0;  // a dimension's first reference names an object
     double DimensionAngle = 0;
-    int32_t Texts = 0, Tracks = 0, Arcs = 0;  // what a dimension's drawing holds
 };
 
 // Lists the drawn objects of a board (primitives, components, polygons,

@@ -659,7 +659,7 @@ private:
 
 void ParseValue(ByteReader& reader, const TopKey& key, Builder& builder) {
     reader.Seek(key.offset);
-    for (int c = reader.Peek(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = reader.Peek()) reader.Advance();
+    reader.SkipSpace();
     if (reader.Peek() == ':') reader.Advance();
     if (key.fast) {
         // The check read the same text with the same parser.

@@ -50,12 +50,6 @@ void DescribeDimension(const Database& db, const Object& o, HostPcbObjectInfo& i
         SetPoints(info, first.point.x, first.point.y, first.point.x, first.point.y);
         info.HasMeasuredObject = first.object != 0 && db.Find(first.object) != nullptr;
     }
-    for (const auto& [handle, child] : o.children) {
-        if (child->layer != o.layer) continue;
-        if (child->kind == KindText) ++info.Texts;
-        if (child->kind == KindTrack) ++info.Tracks;
-        if (child->kind == KindArc) ++info.Arcs;
-    }
 }
 
 // What the listing says of one object; the texts point into the database.

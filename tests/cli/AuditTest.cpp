@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Audit.h"
 #include "CheckOutput.h"
+#include "FileText.h"
 #include "RunCommand.h"
 
 namespace {
@@ -185,12 +185,6 @@ protected:
         return testsupport::RunCommand("'" PCBHOST "' " + arguments + " 2>&1");
     }
     static std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
 
     // Exports a board with its negative coordinates left as they are and
     // expects every host object in the file or left out for a known reason.
@@ -199,7 +193,7 @@ protected:
         const auto run = Run("--negative-coords leave --audit-json " + Q(json) + " export " + Q(board) + " " + Q(target));
         EXPECT_EQ(run.Status, 0) << board << run.Output;
         EXPECT_TRUE(checkoutput::PassesOrvexcheck(target)) << board;
-        const std::string audit = Read(json);
+        const std::string audit = testsupport::ReadFile(json);
         EXPECT_NE(audit.find("\"unexplained\": 0}"), std::string::npos) << board << "\n" << audit;
         EXPECT_EQ(audit.find("\"host\": 0"), std::string::npos) << audit;
     }
@@ -241,7 +235,7 @@ TEST_F(AuditRun, DemoListsItsSkippedPad) {
               std::string::npos)
         << run.Output;
     EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
-    const std::string report = Read(Dir / "demo.Rep");
+    const std::string report = testsupport::ReadFile(Dir / "demo.Rep");
     EXPECT_NE(report.find("      Warning: Free Pad Object On Layer Mechanical1 at (-50mil, 1000mil) has negative "
                           "coordinates and has not been exported\r\n"),
               std::string::npos)
@@ -260,7 +254,7 @@ TEST_F(AuditRun, ReportNamesAHundredSkippedAndCountsTheRest) {
     const auto run = Run("--negative-coords skip --audit export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
-    const std::string report = Read(Dir / "b.Rep");
+    const std::string report = testsupport::ReadFile(Dir / "b.Rep");
     size_t named = 0;
     for (size_t at = 0; (at = report.find("      Warning: Free Track Object On Layer TopLayer at (-10mil, ", at)) !=
                         std::string::npos;
@@ -284,7 +278,7 @@ TEST_F(AuditRun, SkippedComponentIsNamedByItsDesignator) {
     const auto run = Run("--negative-coords skip --audit export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
-    EXPECT_NE(Read(Dir / "b.Rep").find("      Warning: Component R9 has negative coordinates and has not been exported\r\n"),
+    EXPECT_NE(testsupport::ReadFile(Dir / "b.Rep").find("      Warning: Component R9 has negative coordinates and has not been exported\r\n"),
               std::string::npos);
     EXPECT_NE(run.Output.find("  Component, R9, TopLayer, (10mil, 100mil): skipped for negative coordinates\n"),
               std::string::npos)

@@ -7,22 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "CheckOutput.h"
+#include "FileText.h"
 #include "RunCommand.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The first control byte that is not part of a CR LF line end, or -1.
 long FirstControlByte(const std::string& text) {
@@ -62,8 +55,8 @@ protected:
             "TMPDIR='" + (Dir / "tmp").string() + "' '" PCBHOST "' --negative-coords leave export '" + description.string() + "' '" +
             target.string() + "' 2>&1");
         ASSERT_EQ(run.Status, 0) << run.Output;
-        File = ReadFile(target);
-        Report = ReadFile(Dir / "out.Rep");
+        File = testsupport::ReadFile(target);
+        Report = testsupport::ReadFile(Dir / "out.Rep");
         EXPECT_EQ(FirstControlByte(File), -1);
         EXPECT_EQ(FirstControlByte(Report), -1);
         EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));

@@ -296,7 +296,6 @@ private:
 
     // --- drawing ----------------------------------------------------------
 
-    static int64_t Side(int64_t layer, bool flipped) { return orvexreader::PlacedLayer(layer, flipped); }
 
     void DrawShape(int64_t layer, const TShape& shape, const TTransform& map, std::string_view kind) {
         const double w = shape.Width, h = shape.Height;
@@ -374,7 +373,7 @@ private:
         ++(via ? Canvas->Counts.Vias : Canvas->Counts.Pads);
         const TTransform map = place * TTransform::Move(*at) * TTransform::Turn(Angle(record, "rotation"));
         const char* kind = via ? "via" : "pad";
-        for (const auto& [layer, shape] : style->second.OnLayers) DrawShape(Side(layer, flipped), shape, map, kind);
+        for (const auto& [layer, shape] : style->second.OnLayers) DrawShape(orvexreader::PlacedLayer(layer, flipped), shape, map, kind);
         for (const int64_t layer : style->second.InnerLayers) DrawShape(layer, style->second.Signal, map, kind);
         if (style->second.Hole > 0) Canvas->Hole(place(*at), style->second.Hole / 2);
     }
@@ -511,7 +510,7 @@ private:
                 for (const TItem& object : Doc.ItemsOf(item))
                     if (IsRecord(object, "pad") || IsRecord(object, "via")) DrawPad(object, place, flipped);
             } else if (IsRecord(item, "layerContents")) {
-                const int64_t layer = Side(Integer(item, "layerNumRef").value_or(0), flipped);
+                const int64_t layer = orvexreader::PlacedLayer(Integer(item, "layerNumRef").value_or(0), flipped);
                 for (const TItem& object : Doc.ItemsOf(item))
                     if (object.Kind == TItemKind::Record) DrawPrimitive(layer, object, place, {}, attrs);
             }
@@ -547,7 +546,7 @@ private:
                 const auto value = Values.find(designator);
                 if (value != Values.end() && !value->second.empty()) shown = value->second;
             }
-            DrawText(Side(6, flipped), attr, TTransform::Move(*at), shown, "attr");
+            DrawText(orvexreader::PlacedLayer(6, flipped), attr, TTransform::Move(*at), shown, "attr");
         }
     }
 
