@@ -61,6 +61,8 @@ protected:
         EXPECT_EQ(FirstControlByte(Report), -1);
         EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
     }
+    // Skips the test when the reproducer is not at hand: the caller returns
+    // when IsSkipped().
     void ExportReproducer(const std::string& name) {
         const fs::path description = fs::path(REPRO_DIR) / name;
         if (!fs::exists(description)) GTEST_SKIP() << "no reproducer at " << description;
@@ -77,6 +79,7 @@ protected:
 
 TEST_F(WrittenNames, ControlCharactersInANetName) {
     ExportReproducer("crlf-in-net-name.json");
+    if (IsSkipped()) return;
     EXPECT_NE(File.find("  (net \"G__ND\"\r\n"), std::string::npos) << File;
     EXPECT_EQ(Count(Report, "Net G[0x0D][0x0A]ND has control characters in its name or text; each is written as _"),
               1u)
@@ -85,6 +88,7 @@ TEST_F(WrittenNames, ControlCharactersInANetName) {
 
 TEST_F(WrittenNames, ControlCharactersInAComponent) {
     ExportReproducer("control-chars-in-component.json");
+    if (IsSkipped()) return;
     EXPECT_NE(File.find("  (compInst \"U_1\"\r\n"), std::string::npos) << File;
     EXPECT_NE(File.find("    (compValue \"10k_\")\r\n"), std::string::npos) << File;
     EXPECT_NE(File.find("(patternRef \"R_0805_1\")"), std::string::npos) << File;
@@ -94,6 +98,7 @@ TEST_F(WrittenNames, ControlCharactersInAComponent) {
 
 TEST_F(WrittenNames, ControlCharactersInAFootprintName) {
     ExportReproducer("crlf-in-footprint-name.json");
+    if (IsSkipped()) return;
     EXPECT_NE(File.find("  (patternDefExtended \"R__0805_1\"\r\n"), std::string::npos) << File;
     EXPECT_EQ(Count(Report, "Footprint R[0x0D][0x0A]0805 has control characters"), 1u) << Report;
 }
@@ -120,6 +125,7 @@ TEST_F(WrittenNames, ReplacedNamesStayUnique) {
 // is written whole, escaped, and the two stay two instances.
 TEST_F(WrittenNames, EscapedNamesAreNeitherCutNorMerged) {
     ExportReproducer("quote-designators-cut.json");
+    if (IsSkipped()) return;
     size_t instances = 0;
     for (size_t at = File.find("  (compInst \""); at != std::string::npos; at = File.find("  (compInst \"", at + 1)) {
         ++instances;
@@ -134,6 +140,7 @@ TEST_F(WrittenNames, EscapedNamesAreNeitherCutNorMerged) {
 // warning naming it; every layer number is defined once.
 TEST_F(WrittenNames, SeventeenPlanes) {
     ExportReproducer("seventeen-planes.json");
+    if (IsSkipped()) return;
     EXPECT_EQ(Count(File, "(layerDef \"PLANE16\""), 1u) << File;
     EXPECT_EQ(Count(File, "(layerDef \"Bottom\""), 1u) << File;
     EXPECT_EQ(Count(Report, "has no layer number in the Orvex file"), 1u) << Report;
@@ -145,6 +152,7 @@ TEST_F(WrittenNames, SeventeenPlanes) {
 
 TEST_F(WrittenNames, ThirtyOneMidLayers) {
     ExportReproducer("thirty-one-mid-layers.json");
+    if (IsSkipped()) return;
     EXPECT_EQ(Count(File, "(layerDef \"INT30\""), 1u) << File;
     EXPECT_EQ(Count(File, "(layerDef \"Bottom\""), 1u) << File;
     EXPECT_EQ(Count(Report, "has no layer number in the Orvex file"), 1u) << Report;
