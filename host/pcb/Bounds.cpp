@@ -37,14 +37,13 @@ Box TextBox(const Object& o) {
     const TextData& d = *o.text();
     double length = static_cast<double>(d.text.size()) * d.size * 2 / 3;
     const Turn turn(d.rotation);
+    // A mirrored text is the unmirrored one seen from the other side of the
+    // board: its image mirrored left to right about its point.
     Point base = turn.Apply({o.p.x + length, o.p.y}, o.p);
-    // A mirrored text reads along its rotation with its characters hanging below the baseline.
-    Point up = turn.Apply({o.p.x, o.p.y + (d.mirrored ? -d.size : d.size)}, o.p);
+    Point up = turn.Apply({o.p.x, o.p.y + d.size}, o.p);
     Box box;
-    box.Add(o.p.x, o.p.y);
-    box.Add(base.x, base.y);
-    box.Add(up.x, up.y);
-    box.Add(base.x + up.x - o.p.x, base.y + up.y - o.p.y);
+    for (Point corner : {o.p, base, up, Point{base.x + up.x - o.p.x, base.y + up.y - o.p.y}})
+        box.Add(d.mirrored ? 2 * o.p.x - corner.x : corner.x, corner.y);
     box.Grow(d.width / 2.0);
     return box;
 }

@@ -487,6 +487,16 @@ void FlipPadStack(PadData& pad) {
     }
 }
 
+// A text's image moves with the primitives. A mirrored text is the unmirrored
+// one mirrored left to right about its point, so its baseline runs at 180
+// degrees less its rotation: the baseline is carried, and the rotation that
+// shows it read back.
+void CarryText(TextData& text, const PlacementChange& change) {
+    const double baseline = change.ApplyDirection(text.mirrored ? 180 - text.rotation : text.rotation);
+    if (change.Mirrors()) text.mirrored = !text.mirrored;
+    text.rotation = text.mirrored ? NormalizeAngle(180 - baseline) : baseline;
+}
+
 }  // namespace
 
 void CarryPrimitive(Database& db, Object& o, const PlacementChange& change) {
@@ -512,10 +522,7 @@ void CarryPrimitive(Database& db, Object& o, const PlacementChange& change) {
         o.via()->endLayer = static_cast<uint8_t>(FlippedLayer(o.via()->endLayer));
         std::swap(o.via()->sizes[1], o.via()->sizes[32]);
     }
-    if (o.text()) {
-        o.text()->rotation = change.ApplyDirection(o.text()->rotation);
-        if (change.Mirrors()) o.text()->mirrored = !o.text()->mirrored;
-    }
+    if (o.text()) CarryText(*o.text(), change);
     if (o.shape()) CarryOutline(o.shape()->outline, change);
     if (change.Mirrors()) db.SetLayer(o, FlippedLayer(o.layer));
 }

@@ -6,7 +6,9 @@
 // and moves it to (X, Y). With `(isFlipped True)` it is read as readers of
 // the format read it: mirrored left to right (x -> -x), then turned
 // clockwise by θ, then moved. A flipped pattern's top and bottom layers
-// trade places.
+// trade places. A text or attribute `(pt X Y) (rotation θ) (isFlipped True)`
+// is placed alike about its point: a flipped text at 0 degrees runs from its
+// point towards -x, its characters above the baseline, reading backwards.
 #pragma once
 
 #include <cstdint>

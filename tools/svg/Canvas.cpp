@@ -28,8 +28,6 @@ TTransform TTransform::Turn(double degrees) {
     return {c, -s, s, c, 0, 0};
 }
 
-TTransform TTransform::MirrorY() { return {1, 0, 0, -1, 0, 0}; }
-
 TTransform TTransform::operator*(const TTransform& in) const {
     return {A * in.A + B * in.C, A * in.B + B * in.D, C * in.A + D * in.C,
             C * in.B + D * in.D, A * in.E + B * in.F + E, C * in.E + D * in.F + F};

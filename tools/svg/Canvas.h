@@ -30,8 +30,6 @@ struct TTransform {
     static TTransform Move(TPoint to);
     // Counter-clockwise in the file's frame; quarter turns are exact.
     static TTransform Turn(double degrees);
-    // y -> -y.
-    static TTransform MirrorY();
 
     TPoint operator()(TPoint p) const { return {A * p.X + B * p.Y + E, C * p.X + D * p.Y + F}; }
     // This map after `inner`.

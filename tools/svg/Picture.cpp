@@ -55,9 +55,7 @@ struct TTextStyle {
 template <typename T>
 using TByName = std::unordered_map<std::string_view, T, orvexreader::TNameHash, orvexreader::TNameEqual>;
 
-// How readers of the format place what is written flipped: mirrored left to
-// right (x -> -x) about its point, then turned clockwise by the written angle.
-TTransform FlippedTurn(double degrees) { return TTransform::Turn(-degrees) * TTransform{-1, 0, 0, 1, 0, 0}; }
+TTransform TransformOf(const orvexreader::TPlacementMap& m) { return {m.A, m.B, m.C, m.D, m.E, m.F}; }
 
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -394,11 +392,9 @@ private:
         const TTextStyle* style = FindTextStyle(record, place(*at));
         if (!style) return;
         ++Canvas->Counts.Texts;
-        const double turn = Angle(record, "rotation");
-        TTransform map = place * TTransform::Move(*at) * TTransform::Turn(turn);
-        // A flipped pattern's attribute is placed as the pattern is.
-        if (Flag(record, "isFlipped"))
-            map = kind == "attr" ? place * TTransform::Move(*at) * FlippedTurn(turn) : map * TTransform::MirrorY();
+        // A text, free or an attribute, is placed about its point as a pattern is.
+        const TTransform map =
+            place * TransformOf(orvexreader::MapOf({at->X, at->Y, Angle(record, "rotation"), Flag(record, "isFlipped")}));
         Canvas->Text(layer, map, shown, style->GlyphHeight(), false, kind);
     }
 
@@ -528,8 +524,7 @@ private:
         }
         ++Canvas->Counts.PlacedPatterns;
         const bool flipped = Flag(record, "isFlipped");
-        const orvexreader::TPlacementMap m = orvexreader::MapOf({at->X, at->Y, Angle(record, "rotation"), flipped});
-        const TTransform place{m.A, m.B, m.C, m.D, m.E, m.F};
+        const TTransform place = TransformOf(orvexreader::MapOf({at->X, at->Y, Angle(record, "rotation"), flipped}));
         DrawPatternDefinition(*definition->second, place, flipped, false);
 
         // The instance's attributes: their points are relative to the

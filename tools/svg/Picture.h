@@ -27,7 +27,9 @@
 //   corners of a quarter of its smaller side, which the file does not hold.
 // - A text is an SVG <text> holding its string, at its point, turned and
 //   mirrored as the file says: glyphs 3/4 of the style's font height high
-//   and 2/3 of that wide, a flipped text hanging below its baseline.
+//   and 2/3 of that wide; a flipped text, free or an attribute, is placed
+//   about its point as a flipped pattern is (mirrored left to right, then
+//   turned clockwise).
 //   Attributes are drawn when visible, the designator as the instance's name.
 // - A copper pour or plane is its outline over a faint fill (pours are
 //   exported unpoured); a room is its outline over hatching.
