@@ -23,6 +23,10 @@ const BoundsCase BoundsCases[] = {
     {R"json({"kind": "text", "text": "ABC", "x": 0, "y": 0, "height": 30, "width": 0})json", {0, 0, 600000, 300000}},
     {R"json({"kind": "text", "text": "ABC", "x": 0, "y": 0, "height": 30, "width": 0, "rotation": 90})json",
      {-300000, 0, 0, 600000}},
+    // A mirrored text reads backwards from its point, its characters above the
+    // baseline: "AB" covers x 920 to 1000 and y 1000 to 1060, the stroke's half added.
+    {R"json({"kind": "text", "text": "AB", "x": 1000, "y": 1000, "height": 60, "width": 10, "mirrored": true})json",
+     {9150000, 9950000, 10050000, 10650000}},
     {R"json({"kind": "fill", "x1": 0, "y1": 0, "x2": 200, "y2": 100, "rotation": 90})json", {500000, -500000, 1500000, 1500000}},
     {R"json({"kind": "polygon", "outline": [[0, 0], [100, 0], [100, 50]]})json", {0, 0, 1000000, 500000}},
 };
@@ -42,6 +46,40 @@ TEST_P(Bounds, FromGeometry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Bounds, testing::ValuesIn(BoundsCases));
+
+// A mirrored text is the unmirrored one seen from the other side of the
+// board: its rectangle is the unmirrored rectangle mirrored left to right
+// about the text's point, at every rotation.
+TEST(BoundsOfMirroredText, IsTheLeftRightImageOfTheUnmirroredText) {
+    struct Case {
+        double rotation;
+        pcbapi::TRect unmirrored;  // in host units, "AB" 60 mil high at (1000, 1000) without a stroke
+    };
+    const Case cases[] = {{0, {10000000, 10000000, 10800000, 10600000}},
+                          {90, {9400000, 10000000, 10000000, 10800000}},
+                          {180, {9200000, 9400000, 10000000, 10000000}},
+                          {270, {10000000, 9200000, 10600000, 10000000}},
+                          {30, {9700000, 10000000, 10692821, 10919616}}};
+    for (const Case& c : cases) {
+        const std::string text = R"json({"kind": "text", "text": "AB", "x": 1000, "y": 1000, "height": 60, "width": 0,
+            "rotation": )json" + std::to_string(c.rotation);
+        THandle board = Open("{\"objects\": [" + text + "}, " + text + R"json(, "mirrored": true}]})json");
+        const std::vector<THandle> texts = Walk(board, KindText, 1);
+        ASSERT_EQ(texts.size(), 2u);
+        pcbapi::TRect plain, mirrored;
+        ASSERT_EQ(PcbApi_QueryObjectBoundingRectangle(texts[0], &plain), 0);
+        ASSERT_EQ(PcbApi_QueryObjectBoundingRectangle(texts[1], &mirrored), 0);
+        EXPECT_EQ(plain.Left, c.unmirrored.Left) << c.rotation;
+        EXPECT_EQ(plain.Bottom, c.unmirrored.Bottom) << c.rotation;
+        EXPECT_EQ(plain.Right, c.unmirrored.Right) << c.rotation;
+        EXPECT_EQ(plain.Top, c.unmirrored.Top) << c.rotation;
+        const int32_t twiceX = 20000000;
+        EXPECT_EQ(mirrored.Left, twiceX - plain.Right) << c.rotation;
+        EXPECT_EQ(mirrored.Right, twiceX - plain.Left) << c.rotation;
+        EXPECT_EQ(mirrored.Bottom, plain.Bottom) << c.rotation;
+        EXPECT_EQ(mirrored.Top, plain.Top) << c.rotation;
+    }
+}
 
 TEST(BoundsOfGroups, ComponentAndBoardAreUnions) {
     THandle board = Open(R"json({"components": [{"designator": "", "x": 1000, "y": 1000, "primitives": [

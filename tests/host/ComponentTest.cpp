@@ -1,3 +1,4 @@
+#include <array>
 #include <iomanip>
 #include <map>
 #include <ostream>
@@ -179,6 +180,119 @@ TEST(Component, TurnedOverLikeOneLoadedOnTheBottom) {
         Place(u1, 10000000, 20000000, rotation, 32, 2);
         EXPECT_EQ(Take(u1), loaded) << rotation;
     }
+}
+
+// The corners of a text as the host shows it: its rectangle (string length
+// by height) turned by its rotation about its point, and for a mirrored text
+// mirrored left to right about its point; in mil, from the record alone.
+std::array<Point, 4> TextCorners(THandle text) {
+    pcbapi::TTextRecord r;
+    PcbApi_QueryText(1, text, &r);
+    const double height = r.Size / 1e4, length = static_cast<double>(r.Text.Str().size()) * height * 2 / 3;
+    const Point at{r.Common.X / 1e4, r.Common.Y / 1e4};
+    std::array<Point, 4> corners{Point{0, 0}, Point{length, 0}, Point{0, height}, Point{length, height}};
+    for (Point& corner : corners) {
+        corner = Rotate({at.x + corner.x, at.y + corner.y}, at, r.Rotation);
+        if (r.Mirrored) corner.x = 2 * at.x - corner.x;
+    }
+    return corners;
+}
+
+std::pair<double, bool> TextTurn(THandle text) {
+    pcbapi::TTextRecord r;
+    PcbApi_QueryText(1, text, &r);
+    return {r.Rotation, r.Mirrored != 0};
+}
+
+// A part turned over shows each of its texts as the image of the text on the
+// top side, mirrored top to bottom in the part's own frame: its point and
+// its four corners. The host's box of each text is the box of those corners,
+// and turning the part over and back through the interface gives back every
+// text's rotation and mirror flag.
+TEST(Component, TextsTurnedOverAreImagesOfTheTopSide) {
+    const std::string part = R"json({"designator": "R1", "comment": "10k", "x": 1000, "y": 2000, "commentOn": true,
+        "designatorText": {"x": -100, "y": 120, "rotation": 90},
+        "commentText": {"x": 40, "y": -80, "mirrored": true, "rotation": 30},
+        "primitives": [{"kind": "text", "text": "free", "x": 5, "y": 7, "rotation": 180, "layer": "TopOverlay"}],
+        "rotation": )json";
+    for (double rotation : {0.0, 90.0, 180.0, 270.0}) {
+        const std::string angle = std::to_string(rotation);
+        const THandle top = ComponentByDesignator(Open("{\"components\": [" + part + angle + "}]}"), "R1");
+        const std::vector<THandle> topTexts = Walk(top, KindText, 0);
+        ASSERT_EQ(topTexts.size(), 3u);
+        std::vector<std::array<Point, 4>> expected;
+        std::vector<std::pair<double, bool>> topTurns;
+        const Turn undo(-rotation), redo(rotation);
+        for (THandle text : topTexts) {
+            std::array<Point, 4> corners = TextCorners(text);
+            for (Point& corner : corners) {
+                Point local = undo.Apply(corner, {1000, 2000});
+                local.y = 4000 - local.y;
+                corner = redo.Apply(local, {1000, 2000});
+            }
+            expected.push_back(corners);
+            topTurns.push_back(TextTurn(text));
+        }
+
+        const THandle bottom = ComponentByDesignator(
+            Open("{\"components\": [" + part + angle + ", \"side\": \"bottom\"}]}"), "R1");
+        const std::vector<THandle> bottomTexts = Walk(bottom, KindText, 0);
+        ASSERT_EQ(bottomTexts.size(), 3u);
+        for (size_t t = 0; t < bottomTexts.size(); ++t) {
+            const std::array<Point, 4> corners = TextCorners(bottomTexts[t]);
+            Box box;
+            for (size_t c = 0; c < corners.size(); ++c) {
+                EXPECT_NEAR(corners[c].x, expected[t][c].x, 1e-3) << "rotation " << rotation << " text " << t << " corner " << c;
+                EXPECT_NEAR(corners[c].y, expected[t][c].y, 1e-3) << "rotation " << rotation << " text " << t << " corner " << c;
+                box.Add(corners[c].x * 1e4, corners[c].y * 1e4);
+            }
+            pcbapi::TTextRecord r;
+            PcbApi_QueryText(1, bottomTexts[t], &r);
+            box.Grow(r.Width / 2.0);
+            pcbapi::TRect host, fromCorners = box.Rect();
+            PcbApi_QueryObjectBoundingRectangle(bottomTexts[t], &host);
+            EXPECT_NEAR(host.Left, fromCorners.Left, 1) << rotation << " " << t;
+            EXPECT_NEAR(host.Bottom, fromCorners.Bottom, 1) << rotation << " " << t;
+            EXPECT_NEAR(host.Right, fromCorners.Right, 1) << rotation << " " << t;
+            EXPECT_NEAR(host.Top, fromCorners.Top, 1) << rotation << " " << t;
+        }
+
+        // Through the interface: over to the bottom side as loaded there, and back.
+        Place(top, 10000000, 20000000, rotation, 32, 2);
+        for (size_t t = 0; t < topTexts.size(); ++t) {
+            const auto [r, m] = TextTurn(topTexts[t]);
+            EXPECT_NEAR(r, TextTurn(bottomTexts[t]).first, 1e-9) << rotation << " " << t;
+            EXPECT_EQ(m, TextTurn(bottomTexts[t]).second) << rotation << " " << t;
+        }
+        Place(top, 10000000, 20000000, rotation, 1, 2);
+        for (size_t t = 0; t < topTexts.size(); ++t) {
+            const auto [r, m] = TextTurn(topTexts[t]);
+            EXPECT_NEAR(r, topTurns[t].first, 1e-9) << rotation << " " << t;
+            EXPECT_EQ(m, topTurns[t].second) << rotation << " " << t;
+        }
+    }
+}
+
+// The rotation and mirror flag of a text as the rules say: turned over in
+// its part's frame (r, m) becomes (r + 180, not m); turned by A an unmirrored
+// text's rotation grows by A, a mirrored text's shrinks by A.
+TEST(Component, TextTurnsFollowTheSideAndTheRotation) {
+    const THandle r1 = ComponentByDesignator(Open(R"json({"components": [{"designator": "R1", "comment": "C",
+        "designatorText": {"rotation": 20}, "commentText": {"rotation": 20, "mirrored": true}}]})json"), "R1");
+    const std::vector<THandle> texts = Walk(r1, KindText, 0);
+    ASSERT_EQ(texts.size(), 2u);
+    Place(r1, 0, 0, 0, 32, 2);
+    EXPECT_EQ(TextTurn(texts[0]), std::make_pair(200.0, true));
+    EXPECT_EQ(TextTurn(texts[1]), std::make_pair(200.0, false));
+    Place(r1, 0, 0, 90, 32, 2);  // the mirrored designator turns back by 90, the comment on by 90
+    EXPECT_EQ(TextTurn(texts[0]), std::make_pair(110.0, true));
+    EXPECT_EQ(TextTurn(texts[1]), std::make_pair(290.0, false));
+    Place(r1, 0, 0, 90, 1, 2);  // over about the part's own axis, at 90 degrees a mirror left to right
+    EXPECT_EQ(TextTurn(texts[0]), std::make_pair(110.0, false));
+    EXPECT_EQ(TextTurn(texts[1]), std::make_pair(290.0, true));
+    Place(r1, 0, 0, 0, 1, 2);
+    EXPECT_EQ(TextTurn(texts[0]), std::make_pair(20.0, false));
+    EXPECT_EQ(TextTurn(texts[1]), std::make_pair(20.0, true));
 }
 
 TEST(Component, ModeZeroWritesOnlyTheComponent) {
