@@ -454,8 +454,8 @@ TEST(Picture, TextsAreReadableStrings) {
     EXPECT_DOUBLE_EQ(value[0]->DoubleAttribute("y"), -(2060 - 30));
 }
 
-// A turned and flipped text keeps its frame: its x axis along the rotation,
-// its glyphs hanging below the baseline, placed by one matrix.
+// A turned and flipped text is placed by one matrix: at 90 degrees, mirrored
+// left to right, then turned clockwise, its x axis points down the board.
 TEST(Picture, TextsTurnAndMirror) {
     const std::string design = Replace(Crlf(Design), "  (layerContents (layerNumRef 1)\r\n",
                                        "  (layerContents (layerNumRef 1)\r\n    (text (pt 500mil 700mil) \"R2\" "
@@ -474,6 +474,36 @@ TEST(Picture, TextsTurnAndMirror) {
               (std::vector<double>{0, -1, -1, 0, 500, -700}));
     EXPECT_DOUBLE_EQ(text[0]->DoubleAttribute("x"), 0);
     EXPECT_DOUBLE_EQ(text[0]->DoubleAttribute("y"), 0);
+}
+
+// A flipped free text is read as a flipped pattern is: its box mirrored
+// (x -> -x) about its point, then turned clockwise by its angle; at 0
+// degrees it reads backwards from its point, its glyphs above the baseline.
+TEST(Picture, FlippedTextsAreMirroredAndTurnedClockwise) {
+    const struct {
+        const char* Rotation;
+        std::vector<TXy> Corners;
+    } cases[] = {
+        {"", {{420, 700}, {500, 700}, {500, 760}, {420, 760}}},
+        {"(rotation 90.0) ", {{500, 700}, {560, 700}, {560, 780}, {500, 780}}},
+        {"(rotation 180.0) ", {{500, 640}, {580, 640}, {580, 700}, {500, 700}}},
+        {"(rotation 270.0) ", {{440, 620}, {500, 620}, {500, 700}, {440, 700}}},
+    };
+    for (const auto& c : cases) {
+        const std::string design =
+            Replace(Crlf(Design), "  (layerContents (layerNumRef 1)\r\n",
+                    std::string("  (layerContents (layerNumRef 1)\r\n    (text (pt 500mil 700mil) \"R2\" ") +
+                        "(textStyleRef \"T\") " + c.Rotation + "(isFlipped True) )\r\n");
+        const TSvg svg(DrawText(design).Svg);
+        ASSERT_TRUE(svg.Parsed);
+        const std::vector<const tinyxml2::XMLElement*> text = TextsSaying(svg, "layer1", "R2");
+        ASSERT_EQ(text.size(), 1u) << c.Rotation;
+        const std::vector<TXy> corners = TextCorners(text[0]);
+        for (const TXy& expected : c.Corners)
+            EXPECT_TRUE(std::any_of(corners.begin(), corners.end(),
+                                    [&](TXy p) { return Near(p.X, expected.X) && Near(p.Y, expected.Y); }))
+                << c.Rotation << ": no corner (" << expected.X << ", " << expected.Y << ")";
+    }
 }
 
 // A flipped pattern's attribute is placed as the pattern is: its box mirrored

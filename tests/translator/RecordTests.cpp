@@ -264,11 +264,11 @@ TEST_F(Records, ComponentAttributes) {
             Exporter->WriteValueAttr(component);
         });
     };
-    // The host mirrors the bottom side's texts top to bottom (y -> -y), their
-    // directions with them (270 -> 90).
+    // The host mirrors the bottom side's texts top to bottom (y -> -y); a text
+    // (r, unmirrored) becomes (r + 180, mirrored): 270 -> 90, 0 -> 180.
     EXPECT_EQ(attributes(components[0]),
               Text({R"(        (attr "RefDes" "" (pt 50mil -100mil) (rotation 90.0) (isFlipped True) (isVisible True) (textStyleRef "T:H40W6") ))",
-                    R"(        (attr "Value" "" (pt -50mil 100mil) (isFlipped True) (isVisible False) (textStyleRef "T:H60W10") ))"}));
+                    R"(        (attr "Value" "" (pt -50mil 100mil) (rotation 180.0) (isFlipped True) (isVisible False) (textStyleRef "T:H60W10") ))"}));
     EXPECT_EQ(attributes(components[1]),
               Text({R"(        (attr "RefDes" "" (pt 0mil 60mil) (isVisible True) (textStyleRef "T:H60W10") ))",
                     R"(        (attr "Value" "" (pt 0mil -100mil) (isVisible True) (textStyleRef "T:H40W6") ))"}));
