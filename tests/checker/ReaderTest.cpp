@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files.h"
+#include "reader/Placement.h"
 #include "reader/Reader.h"
 
 namespace {
@@ -173,6 +176,34 @@ TEST(Reader, NamesCompareWithoutRegardToAsciiCase) {
     EXPECT_FALSE(SameName("\xE9", "\xC9"));
     EXPECT_FALSE(SameName("GND", "GND1"));
     EXPECT_EQ(TNameHash()("Gnd"), TNameHash()("gND"));
+}
+
+// A flipped text is placed about its point as a flipped pattern is: mirrored
+// left to right, then turned clockwise. "AB", 60 mil high (80 mil long) at
+// (1000, 1000), flipped, covers x 920 to 1000 and y 1000 to 1060 at 0 degrees.
+TEST(Placement, FlippedTextIsMirroredLeftToRightThenTurnedClockwise) {
+    const struct {
+        double Rotation;
+        bool Flipped;
+        double Left, Bottom, Right, Top;
+    } cases[] = {
+        {0, false, 1000, 1000, 1080, 1060}, {0, true, 920, 1000, 1000, 1060},
+        {90, true, 1000, 1000, 1060, 1080}, {180, true, 1000, 940, 1080, 1000},
+        {270, true, 940, 920, 1000, 1000},  {90, false, 940, 1000, 1000, 1080},
+    };
+    for (const auto& c : cases) {
+        const TPlacementMap m = MapOf({1000, 1000, c.Rotation, c.Flipped});
+        double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {80.0, 0.0}, {0.0, 60.0}, {80.0, 60.0}}) {
+            const double px = m.A * x + m.B * y + m.E, py = m.C * x + m.D * y + m.F;
+            left = std::min(left, px), bottom = std::min(bottom, py);
+            right = std::max(right, px), top = std::max(top, py);
+        }
+        EXPECT_EQ(left, c.Left) << c.Rotation << " " << c.Flipped;
+        EXPECT_EQ(bottom, c.Bottom) << c.Rotation << " " << c.Flipped;
+        EXPECT_EQ(right, c.Right) << c.Rotation << " " << c.Flipped;
+        EXPECT_EQ(top, c.Top) << c.Rotation << " " << c.Flipped;
+    }
 }
 
 }  // namespace
