@@ -26,11 +26,15 @@ namespace {
 const char* const Description =
     "Checks files in the Orvex ASCII board format: bytes and line ends, strings and\n"
     "parentheses, the order of the sections, that every style, pattern, component,\n"
-    "net, net class and layer is defined once and that every reference names one.\n"
-    "Prints each finding as FILE:LINE:COL: error: ..., ... warning: ... (most likely\n"
-    "a mistake) or ... note: ... (valid, but perhaps unexpected), then one summary\n"
-    "line per file. FILE - reads standard input. A file whose first line is not the\n"
-    "magic line is not checked further.";
+    "net, net class and layer is defined once and that every reference names one,\n"
+    "and that every value is one a reader can use: numbers finite in their unit,\n"
+    "no negative width or size, whole numbers whole, points with x and y, known\n"
+    "units and words (file unit, shape types, True/False ...), no pattern that\n"
+    "places itself. Prints each finding as FILE:LINE:COL: error: ..., ... warning:\n"
+    "... (most likely a mistake) or ... note: ... (valid, but perhaps unexpected),\n"
+    "then one summary line per file. A file whose first line is not the magic line\n"
+    "is one error and not checked further; LF line ends are one error with their\n"
+    "count. FILE - reads standard input; a directory, device or FIFO is refused.";
 
 const char* const Usage =
     "Usage: orvexcheck [-q] [--strict] [--json] FILE...\n"
@@ -92,7 +96,8 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                    "colours, and a marker wherever a reference names\n"
                    "nothing; drawn also when the file has errors.\n"
                    "PICTURE - writes standard output (the findings then go\n"
-                   "to standard error)")
+                   "to standard error); a PICTURE that is the checked file\n"
+                   "is refused")
         ->option_text("PICTURE")
         ->expected(0, 1)
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
