@@ -219,7 +219,7 @@ TEST(Checker, ValuesAReaderCannotUseAreErrors) {
         {"a flag that is neither True nor False", Replace(good, "(isVisible True)", "(isVisible Yes)"),
          "(isVisible Yes)", "\"(isVisible Yes\": unknown flag; the format knows True, False"},
         {"a number of no known record beyond every double", Replace(good, "(copyright \"(c) the makers\")", "(copyright 1e999)"),
-         "(copyright", "\"(copyright 1e999\": not a finite number"},
+         "(copyright", "1e999 is not a finite number"},
         {"a separate unit that makes a point of four values", Replace(good, "(pt -0.00001 mm -0.00001 mm)", "(pt -0.00001 mm -0.00001 mm 3)"),
          "(pt -0.00001 mm -0.00001 mm 3)", "needs both coordinates, x and y; it has 3"},
         {"a pattern placing itself",

@@ -398,8 +398,7 @@ TBareLineEnds MendBareLineEnds(std::string& text) {
     TBareLineEnds bare;
     uint32_t line = 1;
     size_t lineStart = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n') continue;
+    for (size_t i = 0; (i = text.find('\n', i)) != std::string::npos; ++i) {
         if (i == 0 || text[i - 1] != '\r') {
             if (bare.Count++ == 0) {
                 bare.FirstLine = line;

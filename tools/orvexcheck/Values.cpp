@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace orvexcheck {
 
@@ -50,11 +51,21 @@ constexpr std::string_view Justifications[] = {"Left",      "Center",      "Righ
                                                "UpperRight", "LowerLeft", "LowerCenter", "LowerRight"};
 constexpr std::string_view ConstraintUnits[] = {"mil", "millimeter", "viastyle"};
 
+// Keywords are short: FNV-1a is quicker here than the library's hash.
+struct TKeywordHash {
+    size_t operator()(std::string_view keyword) const {
+        uint64_t hash = 14695981039346656037ull;
+        for (const char c : keyword) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return static_cast<size_t>(hash);
+    }
+};
+using TRules = std::unordered_map<std::string_view, TRule, TKeywordHash>;
+
 TRule Number(TKind kind, uint8_t values = 1) { return {kind, values, nullptr, {}}; }
 TRule Word(const char* what, std::span<const std::string_view> words) { return {TKind::Word, 1, what, words}; }
 
-const std::unordered_map<std::string_view, TRule>& Rules() {
-    static const std::unordered_map<std::string_view, TRule> rules = {
+const TRules& Rules() {
+    static const TRules rules = {
         {"pt", Number(TKind::Coordinate, 2)},
         {"workspaceSize", Number(TKind::Length, 2)},
         {"extent", Number(TKind::Length, 2)},
@@ -140,19 +151,22 @@ const std::unordered_map<std::string_view, TRule>& Rules() {
 constexpr double MilPerMm = 1000 / 25.4;
 
 bool IsUnit(std::string_view word) { return word == "mil" || word == "mm"; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool LooksNumeric(std::string_view text) {
     const char c = text.empty() ? 'x' : text[0];
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+    return IsDigit(c) || c == '-' || c == '+' || c == '.';
 }
 
 // One value as written: a number with its unit (attached, or the next atom
 // "mil" or "mm"), or something that is no number.
 struct TValue {
     const TItem* First = nullptr;
-    std::string Text;  // as written, a separate unit included
+    std::string_view SeparateUnit;  // the next atom, when it is the unit
     bool Number = false;
-    double Magnitude = 0;  // of the number as written, without its unit
+    // The number as written, without its unit; of a plain decimal only its
+    // sign (-1, 0 or 1).
+    double Magnitude = 0;
     std::string_view Unit;
 };
 
@@ -162,13 +176,26 @@ public:
 
     void Run() {
         ReadFileUnit();
-        for (const TItem& item : Doc.AllItems()) {
+        const TRules& rules = Rules();
+        const std::vector<TItem>& items = Doc.AllItems();
+        std::vector<bool> judged(items.size());
+        for (const TItem& item : items) {
             if (item.Kind != TItemKind::Record) continue;
-            const auto rule = Rules().find(Doc.Text(item));
-            if (rule != Rules().end())
-                Check(item, rule->second);
-            else
-                CheckNumbersAreFinite(item);
+            const auto rule = rules.find(Doc.Text(item));
+            if (rule == rules.end()) continue;
+            Check(item, rule->second);
+            for (const TValue& value : Values) judged[static_cast<size_t>(value.First - items.data())] = true;
+        }
+        // The numbers of the records the table does not know, in one pass
+        // rather than record by record: the large records hold records only.
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (judged[i] || items[i].Kind != TItemKind::Atom) continue;
+            const std::string_view text = Doc.Text(items[i]);
+            if (!LooksNumeric(text)) continue;
+            TValue value;
+            value.First = &items[i];
+            Parse(text, value);
+            if (!std::isfinite(Scaled(value, false))) Error(items[i], std::string(text) + " is not a finite number");
         }
     }
 
@@ -189,37 +216,51 @@ private:
 
     std::string Record(const TItem& record) const { return "\"(" + std::string(Doc.Text(record)) + "\""; }
     std::string Record(const TItem& record, const TValue& value) const {
-        return "\"(" + std::string(Doc.Text(record)) + " " + value.Text + "\"";
+        return "\"(" + std::string(Doc.Text(record)) + " " + Written(value) + "\"";
+    }
+    std::string Written(const TValue& value) const {
+        const std::string text(Doc.Text(*value.First));
+        if (value.First->Kind == TItemKind::String) return "\"" + text + "\"";
+        return value.SeparateUnit.empty() ? text : text + " " + std::string(value.SeparateUnit);
     }
 
-    std::vector<TValue> ValuesOf(const TItem& record) const {
-        std::vector<TValue> values;
+    // The record's values into Values, which is reused from record to record.
+    void ReadValues(const TItem& record) {
+        Values.clear();
         for (uint32_t at = record.First; at != NoItem; at = Doc.At(at).Next) {
             const TItem& item = Doc.At(at);
             if (item.Kind == TItemKind::Record) continue;
             const std::string_view text = Doc.Text(item);
-            if (item.Kind == TItemKind::Atom && IsUnit(text) && !values.empty() && values.back().Number &&
-                values.back().Unit.empty()) {
-                values.back().Unit = text;
-                values.back().Text += " " + std::string(text);
+            if (item.Kind == TItemKind::Atom && IsUnit(text) && !Values.empty() && Values.back().Number &&
+                Values.back().Unit.empty()) {
+                Values.back().Unit = Values.back().SeparateUnit = text;
                 continue;
             }
             TValue value;
             value.First = &item;
-            value.Text = item.Kind == TItemKind::String ? "\"" + std::string(text) + "\"" : std::string(text);
             if (item.Kind == TItemKind::Atom && LooksNumeric(text)) Parse(text, value);
-            values.push_back(value);
+            Values.push_back(value);
         }
-        return values;
     }
 
     static void Parse(std::string_view text, TValue& value) {
         if (text[0] == '+') text.remove_prefix(1);
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value.Magnitude);
         value.Number = true;
+        size_t end = 0;
+        bool zero = true;
+        for (; end < text.size() && (IsDigit(text[end]) || text[end] == '-' || text[end] == '.'); ++end)
+            zero = zero && (text[end] < '1' || text[end] > '9');
+        value.Unit = text.substr(end);
+        // The usual plain decimal: no unit can make it infinite, and only its
+        // sign matters further.
+        if (text.size() < 300 && (value.Unit.empty() || IsUnit(value.Unit))) {
+            value.Magnitude = zero ? 0 : text[0] == '-' ? -1 : 1;
+            return;
+        }
+        const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), value.Magnitude);
         // Out of range: as far as a reader goes, no finite number.
         if (error == std::errc::result_out_of_range) value.Magnitude = HUGE_VAL;
-        value.Unit = text.substr(static_cast<size_t>(end - text.data()));
+        value.Unit = text.substr(static_cast<size_t>(last - text.data()));
     }
 
     // A length in mil (a bare number in the file unit); another number as
@@ -230,14 +271,14 @@ private:
     }
 
     void Check(const TItem& record, const TRule& rule) {
-        const std::vector<TValue> values = ValuesOf(record);
-        if (values.size() != rule.Values) {
+        ReadValues(record);
+        if (Values.size() != rule.Values) {
             const std::string needs = Doc.Text(record) == "pt" ? "both coordinates, x and y"
                                       : rule.Values == 1      ? "one value"
                                                               : std::to_string(rule.Values) + " values";
-            Error(record, Record(record) + " needs " + needs + "; it has " + std::to_string(values.size()));
+            Error(record, Record(record) + " needs " + needs + "; it has " + std::to_string(Values.size()));
         }
-        for (const TValue& value : values) {
+        for (const TValue& value : Values) {
             if (rule.Kind == TKind::Word)
                 CheckWord(record, rule, value);
             else
@@ -248,7 +289,7 @@ private:
     void CheckWord(const TItem& record, const TRule& rule, const TValue& value) {
         if (value.First->Kind == TItemKind::Atom && !value.Number)
             for (const std::string_view word : rule.Words)
-                if (orvexreader::SameName(word, value.Text)) return;
+                if (orvexreader::SameName(word, Doc.Text(*value.First))) return;
         std::string known;
         for (const std::string_view word : rule.Words) known += (known.empty() ? "" : ", ") + std::string(word);
         Error(*value.First, Record(record, value) + ": unknown " + rule.What + "; the format knows " + known);
@@ -257,7 +298,7 @@ private:
     void CheckNumber(const TItem& record, TKind kind, const TValue& value) {
         const bool length = kind == TKind::Coordinate || kind == TKind::Length || kind == TKind::SignedLength;
         if (!value.Number) {
-            Error(*value.First, Record(record, value) + ": " + value.Text + " is not a number" +
+            Error(*value.First, Record(record, value) + ": " + Written(value) + " is not a number" +
                                     (length ? " (a length, with an optional unit mil or mm)" : ""));
             return;
         }
@@ -294,15 +335,10 @@ private:
         return (vowel ? "an " : "a ") + std::string(noun);
     }
 
-    void CheckNumbersAreFinite(const TItem& record) {
-        for (const TValue& value : ValuesOf(record))
-            if (value.Number && !std::isfinite(Scaled(value, false)))
-                Error(*value.First, Record(record, value) + ": not a finite number");
-    }
-
     const TDocument& Doc;
     TDiagnostics& Diagnostics;
     bool BareMm = false;  // the file unit: a bare number is a length in mm
+    std::vector<TValue> Values;
 };
 
 }  // namespace
