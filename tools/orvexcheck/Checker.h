@@ -46,8 +46,8 @@ struct TCounts {
 struct TResult {
     bool Readable = true;
     std::string ReadError;  // why the file could not be read
-    bool OrvexFile = true;   // false: line 1 is not the magic line, nothing checked beyond it
-    bool Balanced = true;    // false: parentheses unpaired, nothing checked beyond the reader
+    bool OrvexFile = true;  // false: line 1 is not the magic line, nothing checked beyond it
+    bool Balanced = true;   // false: parentheses unpaired, nothing checked beyond the reader
     bool PcbDesign = false;  // holds a netlist or a pcbDesign section
     TCounts Counts;
     std::vector<orvexreader::TDiagnostic> Findings;  // by line and column
@@ -56,6 +56,8 @@ struct TResult {
 };
 
 TResult CheckText(std::string text);
+// A regular file only (ReadFile of Input.h): a directory, device or FIFO, or a
+// file too large to hold, is unreadable.
 TResult CheckFile(const std::string& path);
 
 // The findings as orvexcheck prints them: "FILE:LINE:COL: error: ...",
