@@ -53,7 +53,7 @@ const char* const ExitStatus =
     "componentInstances, nets, netClasses, layers), \"findings\": [{\"line\",\n"
     "\"column\", \"severity\", \"message\"}] (line and column 0: the whole file or\n"
     "line), \"more\" (findings not listed), \"errors\", \"warnings\", \"notes\"}; with\n"
-    "-q no findings and no more.";
+    "-q neither \"findings\" nor \"more\".";
 
 // What the command line asks for; each option is one field here and one
 // add_option in ParseCommandLine.
