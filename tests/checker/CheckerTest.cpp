@@ -4,14 +4,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "Files.h"
 #include "RunCommand.h"
 #include "orvexcheck/Checker.h"
+#include "orvexcheck/Input.h"
 
 namespace {
 
@@ -163,13 +168,113 @@ TEST(Checker, UnreadableFile) {
 
 TEST(Checker, ManyFindingsAreSummarised) {
     std::string text = Crlf(checkertest::LibraryFile);
-    std::string lf;
-    for (char c : text)
-        if (c != '\r') lf += c;
-    const orvexcheck::TResult result = orvexcheck::CheckText(lf + std::string(2000, '\n'));
+    for (int line = 0; line < 2000; ++line) text += "\x01\r\n";
+    const orvexcheck::TResult result = orvexcheck::CheckText(text);
     EXPECT_GT(result.Errors, orvexreader::TDiagnostics::Limit);
     EXPECT_NE(Findings(result).find("f: note: " + std::to_string(result.Dropped) + " more findings not shown\n"),
               std::string::npos);
+}
+
+// Values no reader can use: each is one error at its line, naming the record
+// and saying what is wrong.
+TEST(Checker, ValuesAReaderCannotUseAreErrors) {
+    const std::string good = Crlf(checkertest::DesignFile());
+    const std::string loop = "  (patternDefExtended \"LOOP_2\"\r\n    (pattern (patternRef \"DIP8_1\") )\r\n  )\r\n";
+    const struct {
+        const char* What;
+        std::string Text;
+        std::string Marker;  // on the reported line
+        const char* Message;
+    } cases[] = {
+        {"a coordinate that is a word", Replace(good, "(pt -150mil 150mil)", "(pt nan 150mil)"), "(pt nan",
+         "\"(pt nan\": nan is not a number"},
+        {"a coordinate beyond every double", Replace(good, "(pt -150mil 150mil)", "(pt 1e400mil 150mil)"), "1e400mil",
+         "\"(pt 1e400mil\": not a finite number"},
+        {"a point without coordinates", Replace(good, "(pt -150mil 150mil)", "(pt)"), "(pt)",
+         "\"(pt\" needs both coordinates, x and y; it has 0"},
+        {"a point with one coordinate", Replace(good, "(pt -150mil 150mil)", "(pt 1mil)"), "(pt 1mil)",
+         "needs both coordinates, x and y; it has 1"},
+        {"a negative width", Replace(good, "(width 10mil)", "(width -5mil)"), "(width -5mil)",
+         "\"(width -5mil\": a width cannot be negative"},
+        {"a negative hole", Replace(good, "(holeDiam 35mil)", "(holeDiam -1mil)"), "(holeDiam -1mil)",
+         "\"(holeDiam -1mil\": a holeDiam cannot be negative"},
+        {"a width without value", Replace(good, "(width 10mil)", "(width)"), "(width)", "\"(width\" needs one value; it has 0"},
+        {"a size in quotes", Replace(good, "(shapeWidth 60mil)", "(shapeWidth \"60\")"), "(shapeWidth \"60\")",
+         "\"60\" is not a number"},
+        {"an unknown file unit", Replace(good, "(fileUnits Mil)", "(fileUnits Furlong)"), "(fileUnits",
+         "\"(fileUnits Furlong\": unknown file unit; the format knows Mil, MM"},
+        {"a bare length beyond every double in a metric file",
+         Replace(Replace(good, "(fileUnits Mil)", "(fileUnits MM)"), "(width 10mil)", "(width 1e307)"),
+         "(width 1e307)", "\"(width 1e307\": not a finite number of mil"},
+        {"a rotation that is a word", Replace(good, "(rotation 90.0)", "(rotation inf)"), "(rotation inf)",
+         "inf is not a number"},
+        {"an angle with a unit", Replace(good, "(rotation 90.0)", "(rotation 90mil)"), "(rotation 90mil)",
+         "an angle in degrees takes no unit"},
+        {"a pad number with a fraction", Replace(good, "(padNum 1) (padStyleRef", "(padNum 1.5) (padStyleRef"),
+         "(padNum 1.5)", "\"(padNum 1.5\": not a whole number"},
+        {"a negative count", Replace(good, "(numParts 1)", "(numParts -1)"), "(numParts -1)",
+         "\"(numParts -1\": a numParts cannot be negative"},
+        {"an unknown pad shape", Replace(good, "(padShapeType Oval)", "(padShapeType Blob)"), "(padShapeType Blob)",
+         "unknown pad shape type"},
+        {"a flag that is neither True nor False", Replace(good, "(isVisible True)", "(isVisible Yes)"),
+         "(isVisible Yes)", "\"(isVisible Yes\": unknown flag; the format knows True, False"},
+        {"a number of no known record beyond every double", Replace(good, "(copyright \"(c) the makers\")", "(copyright 1e999)"),
+         "(copyright", "1e999 is not a finite number"},
+        {"a separate unit that makes a point of four values", Replace(good, "(pt -0.00001 mm -0.00001 mm)", "(pt -0.00001 mm -0.00001 mm 3)"),
+         "(pt -0.00001 mm -0.00001 mm 3)", "needs both coordinates, x and y; it has 3"},
+        {"a pattern placing itself",
+         Replace(good, "        (line (pt -160mil 210mil)", "        (pattern (patternRef \"dip8_1\") )\r\n        (line (pt -160mil 210mil)"),
+         "(patternRef \"dip8_1\")", "pattern definition \"DIP8_1\" places itself: a reader would place it without end"},
+        {"two patterns placing each other",
+         Replace(Replace(good, "  (compDef \"DIP8_1\"", loop + "  (compDef \"DIP8_1\""), "        (line (pt -160mil 210mil)",
+                 "        (pattern (patternRef \"LOOP_2\") )\r\n        (line (pt -160mil 210mil)"),
+         "(pattern (patternRef \"DIP8_1\") )", "pattern definition \"DIP8_1\" places itself through \"LOOP_2\""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.Text, good) << c.What;
+        const orvexcheck::TResult result = orvexcheck::CheckText(c.Text);
+        EXPECT_EQ(result.Errors, 1u) << c.What << "\n" << Findings(result);
+        const auto found = std::find_if(result.Findings.begin(), result.Findings.end(), [&](const auto& finding) {
+            return finding.Severity == TSeverity::Error && finding.Message.find(c.Message) != std::string::npos;
+        });
+        ASSERT_NE(found, result.Findings.end()) << c.What << "\n" << Findings(result);
+        EXPECT_EQ(found->Line, LineOf(c.Text, c.Marker)) << c.What << "\n" << Findings(result);
+    }
+}
+
+// A file that is no file of the format is one error, not one per line.
+TEST(Checker, AFileOfAnotherKindIsOneError) {
+    const orvexcheck::TResult result = orvexcheck::CheckText("{\"objects\": [\n(((\n\x01\x02\n");
+    EXPECT_FALSE(result.OrvexFile);
+    EXPECT_EQ(Findings(result),
+              "f:1:1: error: line 1 is not the magic line ORVEX_ASCII \"<file name>\": not a file of the format\n"
+              "f: not checked further (not an Orvex file); 1 error, 0 warnings, 0 notes\n");
+    // A broken magic line is still a file of the format, checked further.
+    const orvexcheck::TResult broken = orvexcheck::CheckText(Replace(Crlf(checkertest::LibraryFile), "ORVEX_ASCII \"", "ORVEX_ASCII "));
+    EXPECT_TRUE(broken.OrvexFile);
+    EXPECT_EQ(broken.Errors, 1u) << Findings(broken);
+}
+
+// LF line ends: one error with their count, at the first; the rest is checked as usual.
+TEST(Checker, BareLineEndsAreOneErrorWithTheirCount) {
+    const std::string lf = checkertest::LibraryFile;
+    const orvexcheck::TResult result = orvexcheck::CheckText(lf);
+    const std::string lines = std::to_string(std::count(lf.begin(), lf.end(), '\n'));
+    EXPECT_EQ(result.Errors, 1u) << Findings(result);
+    EXPECT_NE(Findings(result).find("f:1:" + std::to_string(lf.find('\n') + 1) + ": error: " + lines +
+                                    " lines end in a bare LF, the first here: every line ends in CR LF\n"),
+              std::string::npos)
+        << Findings(result);
+    const orvexcheck::TResult broken = orvexcheck::CheckText(Replace(lf, "(padStyleRef \"P:EX60Y60D351\")", "(padStyleRef \"P\")"));
+    EXPECT_EQ(broken.Errors, 2u) << Findings(broken);
+
+    const std::string one = Replace(Crlf(lf), "(fileUnits Mil)\r\n", "(fileUnits Mil)\n");
+    const orvexcheck::TResult single = orvexcheck::CheckText(one);
+    EXPECT_EQ(single.Errors, 1u) << Findings(single);
+    EXPECT_NE(Findings(single).find("f:" + std::to_string(LineOf(one, "(fileUnits Mil)")) +
+                                    ":18: error: the line ends in a bare LF: every line ends in CR LF\n"),
+              std::string::npos)
+        << Findings(single);
 }
 
 #ifdef ORVEXCHECK
@@ -200,6 +305,172 @@ TEST(Orvexcheck, ExitStatusAndOutput) {
     output.clear();
     EXPECT_EQ(run("", output), 2);
     fs::remove_all(dir);
+}
+
+// A scratch folder of the command tests, removed with the fixture.
+class OrvexcheckFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        Dir = std::filesystem::temp_directory_path() /
+              ("orvexcheck-files-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(Dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(Dir); }
+
+    std::string Write(const std::string& name, const std::string& text) const {
+        const std::string path = (Dir / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // orvexcheck with the arguments, standard error joined to standard output.
+    static testsupport::TCommandResult Run(const std::string& arguments) {
+        return testsupport::RunCommand("'" ORVEXCHECK "' " + arguments + " 2>&1");
+    }
+
+    std::filesystem::path Dir;
+};
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+// What cannot be read is one line and exit status 2, at once: no abort on a
+// directory or an endless device, no wait for a FIFO's writer.
+TEST_F(OrvexcheckFiles, WhatCannotBeReadIsOneLine) {
+    const std::string fifo = (Dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = (Dir / "large.pcb").string();
+    std::ofstream(large, std::ios::binary) << "ORVEX_ASCII \"x\"\r\n";
+    std::filesystem::resize_file(large, orvexcheck::LargestFile + 1);  // sparse
+    const struct {
+        std::string Arguments;
+        std::string Says;
+    } cases[] = {
+        {Quote(Dir.string()), Dir.string() + ": error: cannot read the file: is a directory\n"},
+        {"/dev/zero", "/dev/zero: error: cannot read the file: is no regular file\n"},
+        {Quote(fifo), fifo + ": error: cannot read the file: is no regular file\n"},
+        {Quote(large), large + ": error: cannot read the file: is larger than 4 GiB, more than orvexcheck can hold\n"},
+    };
+    for (const auto& c : cases) {
+        // timeout ends a wait that would otherwise hang the test (status 124).
+        const testsupport::TCommandResult result =
+            testsupport::RunCommand("timeout 20 '" ORVEXCHECK "' " + c.Arguments + " 2>&1");
+        EXPECT_EQ(result.Status, 2) << c.Arguments << "\n" << result.Output;
+        EXPECT_EQ(result.Output, c.Says);
+    }
+}
+
+// The picture never replaces the checked file, under any of its names.
+TEST_F(OrvexcheckFiles, ThePictureIsNeverTheCheckedFile) {
+    const std::string file = Write("board.pcb", Crlf(checkertest::LibraryFile));
+    const std::string link = (Dir / "link.pcb").string();
+    std::filesystem::create_hard_link(file, link);
+    for (const std::string& picture : {file, (Dir / "." / "board.pcb").string(), link}) {
+        const testsupport::TCommandResult result = Run(Quote(file) + " --svg " + Quote(picture));
+        EXPECT_EQ(result.Status, 2) << result.Output;
+        EXPECT_EQ(result.Output, "orvexcheck: the picture " + picture + " would replace the checked file " + file +
+                                     ": they are the same file (see orvexcheck --help)\n");
+        EXPECT_EQ(ReadAll(file), Crlf(checkertest::LibraryFile));
+    }
+}
+
+// Started with standard streams closed, orvexcheck's own lines never land in
+// the picture: it is the same as with the streams open.
+TEST_F(OrvexcheckFiles, ClosedStandardStreamsTakeNoFilesPlace) {
+    const std::string file = Write("board.pcb", Crlf(checkertest::DesignFile()));
+    const std::string open = (Dir / "open.svg").string(), closed = (Dir / "closed.svg").string();
+    ASSERT_EQ(Run(Quote(file) + " --svg " + Quote(open)).Status, 0);
+    const std::string command = "'" ORVEXCHECK "' " + Quote(file) + " --svg " + Quote(closed);
+    EXPECT_EQ(testsupport::RunCommand(command + " <&- >&- 2>&-").Status, 0);
+    const std::string picture = ReadAll(closed);
+    EXPECT_EQ(picture, ReadAll(open));
+    EXPECT_EQ(picture.find("PCB design:"), std::string::npos);
+    EXPECT_EQ(picture.find("picture of"), std::string::npos);
+}
+
+// -q: the summary lines alone; --strict: a warning fails as an error does.
+TEST_F(OrvexcheckFiles, QuietAndStrict) {
+    const std::string design = Write("design.pcb", Crlf(checkertest::DesignFile()));  // a warning and a note
+    const std::string library = Write("library.pcb", Crlf(checkertest::LibraryFile));
+    const testsupport::TCommandResult full = Run(Quote(design) + " " + Quote(library));
+    EXPECT_EQ(full.Status, 0) << full.Output;
+    std::string summaries;
+    std::istringstream lines(full.Output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(".pcb: PCB design: ") != std::string::npos || line.find(".pcb: library only: ") != std::string::npos)
+            summaries += line + "\n";
+    const testsupport::TCommandResult quiet = Run("-q " + Quote(design) + " " + Quote(library));
+    EXPECT_EQ(quiet.Status, 0);
+    EXPECT_EQ(quiet.Output, summaries);
+    EXPECT_EQ(std::count(summaries.begin(), summaries.end(), '\n'), 2);
+
+    EXPECT_EQ(Run("--strict " + Quote(design)).Status, 1);
+    EXPECT_EQ(Run("--strict -q " + Quote(library)).Status, 0);  // notes do not fail
+    EXPECT_EQ(Run("--strict " + Quote(design) + " " + Quote((Dir / "missing.pcb").string())).Status, 2);
+}
+
+// --json says what the text says: the same files, findings, counts and totals.
+TEST_F(OrvexcheckFiles, JsonSaysWhatTheTextSays) {
+    const std::string design = Write("design.pcb", Crlf(checkertest::DesignFile()));
+    const std::string broken = Write("broken \"q\".pcb", Replace(Crlf(checkertest::LibraryFile), "(width 10mil)", "(width -1mil)"));
+    const std::string other = Write("other.txt", "not a board\n");
+    const std::string missing = (Dir / "missing.pcb").string();
+    const std::string files[] = {design, broken, other, missing};
+    std::string arguments;
+    for (const std::string& file : files) arguments += " " + Quote(file);
+    const testsupport::TCommandResult text = testsupport::RunCommand("'" ORVEXCHECK "'" + arguments);
+    const testsupport::TCommandResult json = testsupport::RunCommand("'" ORVEXCHECK "' --json" + arguments);
+    EXPECT_EQ(json.Status, text.Status);
+    EXPECT_EQ(json.Status, 2);
+    const nlohmann::json parsed = nlohmann::json::parse(json.Output);
+    ASSERT_EQ(parsed["files"].size(), std::size(files));
+    EXPECT_FALSE(parsed.contains("picture"));
+    // The text rebuilt from the JSON is the text.
+    std::string rebuilt;
+    for (const nlohmann::json& file : parsed["files"]) {
+        const std::string name = file["file"];
+        orvexcheck::TResult result;
+        result.Readable = file["readable"];
+        if (!result.Readable) {
+            rebuilt += name + ": error: " + file["error"].get<std::string>() + "\n";
+            continue;
+        }
+        for (const nlohmann::json& finding : file["findings"]) {
+            const std::string severity = finding["severity"];
+            result.Findings.push_back({finding["line"], finding["column"],
+                                       severity == "error"     ? TSeverity::Error
+                                       : severity == "warning" ? TSeverity::Warning
+                                                               : TSeverity::Note,
+                                       finding["message"]});
+        }
+        result.Dropped = file["more"];
+        result.Errors = file["errors"];
+        result.Warnings = file["warnings"];
+        result.Notes = file["notes"];
+        if (!file["checked"].get<bool>()) {
+            result.OrvexFile = file["reason"] != "not an Orvex file";
+            result.Balanced = file["reason"] != "unbalanced parentheses";
+        } else {
+            result.PcbDesign = file["kind"] == "PCB design";
+            const nlohmann::json& counts = file["counts"];
+            result.Counts = {counts["padStyles"], counts["viaStyles"], counts["textStyles"], counts["patterns"],
+                             counts["componentDefinitions"], counts.value("componentInstances", 0u),
+                             counts.value("nets", 0u), counts.value("netClasses", 0u), counts.value("layers", 0u)};
+        }
+        rebuilt += orvexcheck::Report(name, result);
+    }
+    EXPECT_EQ(rebuilt, text.Output);
+
+    // -q leaves the findings out; a picture is named.
+    const std::string picture = (Dir / "design.svg").string();
+    const nlohmann::json quiet =
+        nlohmann::json::parse(testsupport::RunCommand("'" ORVEXCHECK "' -q --json " + Quote(design) + " --svg " + Quote(picture)).Output);
+    EXPECT_FALSE(quiet["files"][0].contains("findings"));
+    EXPECT_EQ(quiet["files"][0]["warnings"], 1);
+    EXPECT_EQ(quiet["picture"], (nlohmann::json{{"file", picture}, {"of", design}}));
 }
 #endif
 

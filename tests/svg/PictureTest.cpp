@@ -202,11 +202,37 @@ std::vector<double> Numbers(const char* text) {
     return values;
 }
 
-// The picture as XML, and its elements by layer group and class.
+// Whether the text is UTF-8 of characters XML can hold, which the XML parser
+// below does not check: no control characters but tab, LF and CR, no
+// surrogates, no non-characters (U+FFFE, U+FFFF, U+FDD0 ...).
+bool HoldsOnlyXmlCharacters(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        uint32_t point = length == 1 ? c : c & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        const uint32_t shortest = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (point < shortest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        if ((point < 0x20 && point != '\t' && point != '\n' && point != '\r') || (point >= 0xFDD0 && point <= 0xFDEF) ||
+            (point & 0xFFFE) == 0xFFFE)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The picture as XML, and its elements by layer group and class. Every
+// picture read here must be well-formed.
 class TSvg {
 public:
     explicit TSvg(const std::string& svg) {
-        Parsed = Document.Parse(svg.data(), svg.size()) == tinyxml2::XML_SUCCESS;
+        Parsed = Document.Parse(svg.data(), svg.size()) == tinyxml2::XML_SUCCESS && HoldsOnlyXmlCharacters(svg);
+        EXPECT_TRUE(Parsed) << "the picture is no well-formed XML: " << Document.ErrorStr();
     }
     bool Parsed = false;
     tinyxml2::XMLDocument Document;
@@ -661,6 +687,8 @@ TEST(Picture, BrokenFilesGiveWellFormedPictures) {
                  "(layerDef \"T<O>P\x01\"")},
         {"layer numbers beyond every range", Replace(design, "(layerNumRef 6)", "(layerNumRef -9999999999)")},
         {"self-referencing names", Replace(design, "(patternRef \"P_1\")", "(patternRef \"\")")},
+        {"non-characters and bytes that begin no UTF-8 sequence",
+         Replace(design, "\"LM358\"", "\"A\xEF\xBF\xBF\xEF\xBF\xBE\xEF\xB7\x90\xF0\x9F\xBF\xBF" "B\xF8\x80\x80" "C\xFF\"")},
     };
     for (const auto& c : cases) {
         const orvexsvg::TPicture picture = DrawText(c.Text);
@@ -669,6 +697,10 @@ TEST(Picture, BrokenFilesGiveWellFormedPictures) {
     }
     const TSvg escaped(DrawText(cases[9].Text).Svg);
     EXPECT_EQ(TextsSaying(escaped, "layer6", "<&>\" \xC2\xB5\xC3\xA9\xC3\xAD\xC2\xA0\xC2\x80").size(), 1u);
+    // Non-characters become '?' as control characters do; a byte F5 to FF is
+    // read as Latin-1, never as the start of a sequence.
+    const TSvg replaced(DrawText(cases[12].Text).Svg);
+    EXPECT_EQ(TextsSaying(replaced, "layer6", "A????B\xC3\xB8\xC2\x80\xC2\x80" "C\xC3\xBF").size(), 1u);
 }
 
 TEST(Picture, MillimetreLengthsAndBareNumbersInTheFileUnit) {
@@ -915,6 +947,7 @@ TEST(Orvexcheck, DrawsAPicture) {
     EXPECT_EQ(run("'" + file.string() + "' --svg '" + picture.string() + "' --layers 'top silk,2'", output), 1) << output;
     std::ifstream chosen(picture, std::ios::binary);
     const std::string some((std::istreambuf_iterator<char>(chosen)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(TSvg(some).Parsed);
     EXPECT_NE(some.find("<g id=\"layer6\""), std::string::npos);
     EXPECT_NE(some.find("<g id=\"layer2\""), std::string::npos);
     EXPECT_EQ(some.find("<g id=\"layer1\""), std::string::npos);
@@ -936,6 +969,7 @@ TEST(Orvexcheck, DesignatorsOfTheDemoCanBeFound) {
               0);
     std::ifstream in(picture, std::ios::binary);
     const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(TSvg(svg).Parsed);
     std::istringstream description(testsupport::RunCommand("'" PCBHOST "' describe '" + demo + "' 2>&1").Output);
     size_t designators = 0;
     for (std::string line; std::getline(description, line);) {

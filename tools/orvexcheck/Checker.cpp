@@ -1,8 +1,12 @@
 #include "Checker.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+
+#include "Input.h"
+#include "Values.h"
 
 namespace orvexcheck {
 
@@ -67,6 +71,7 @@ public:
         CollectDefinitions();
         CheckReferences();
         CheckComponentDefinitions();
+        CheckPatternLoops();
         result.Counts = {PadStyles.Count, ViaStyles.Count, TextStyles.Count, Patterns.Count, CompDefs.Count,
                          CompInsts.Count, Nets.Count,      NetClasses.Count, LayerCount};
     }
@@ -289,6 +294,71 @@ private:
         }
     }
 
+    // The pattern definitions that the pattern records inside a definition
+    // place, as (pattern record, definition) pairs.
+    std::vector<std::pair<const TItem*, const TItem*>> PlacedIn(const TItem& definition) const {
+        std::vector<std::pair<const TItem*, const TItem*>> placed;
+        std::vector<const TItem*> open = {&definition};
+        while (!open.empty()) {
+            const TItem* record = open.back();
+            open.pop_back();
+            for (const TItem& item : Doc.ItemsOf(*record)) {
+                if (item.Kind != TItemKind::Record) continue;
+                open.push_back(&item);
+                if (Doc.Text(item) != "pattern") continue;
+                const TItem* reference = Doc.Child(item, "patternRef");
+                const TItem* name = reference ? Doc.FirstString(*reference) : nullptr;
+                const auto target = name ? Patterns.Defined.find(Doc.Text(*name)) : Patterns.Defined.end();
+                if (target != Patterns.Defined.end()) placed.emplace_back(&item, target->second);
+            }
+        }
+        return placed;
+    }
+
+    // A pattern definition that places itself, directly or through others,
+    // has no end: each loop is reported at the pattern record that closes it.
+    void CheckPatternLoops() {
+        std::vector<const TItem*> definitions;  // in file order, so that the findings are too
+        std::unordered_map<const TItem*, std::vector<std::pair<const TItem*, const TItem*>>> placed;
+        for (const auto& [name, definition] : Patterns.Defined) {
+            std::vector<std::pair<const TItem*, const TItem*>> targets = PlacedIn(*definition);
+            if (targets.empty()) continue;
+            placed.emplace(definition, std::move(targets));
+            definitions.push_back(definition);
+        }
+        std::sort(definitions.begin(), definitions.end(),
+                  [](const TItem* a, const TItem* b) { return a->Offset < b->Offset; });
+        enum class TState { Open, Done };
+        std::unordered_map<const TItem*, TState> state;
+        for (const TItem* start : definitions) {
+            if (state.count(start)) continue;
+            // Depth first, without recursion: (definition, next of its placements).
+            std::vector<std::pair<const TItem*, size_t>> path = {{start, 0}};
+            state[start] = TState::Open;
+            while (!path.empty()) {
+                auto& [definition, next] = path.back();
+                const auto edges = placed.find(definition);
+                if (edges == placed.end() || next == edges->second.size()) {
+                    state[definition] = TState::Done;
+                    path.pop_back();
+                    continue;
+                }
+                const auto [record, target] = edges->second[next++];
+                const auto seen = state.find(target);
+                if (seen == state.end()) {
+                    state[target] = TState::Open;
+                    path.emplace_back(target, 0);
+                } else if (seen->second == TState::Open) {
+                    const std::string_view name = Doc.Text(*Doc.FirstString(*target));
+                    std::string message = "pattern definition " + Quoted(name) + " places itself";
+                    if (target != definition)
+                        message += " through " + Quoted(Doc.Text(*Doc.FirstString(*definition)));
+                    Error(*record, message + ": a reader would place it without end");
+                }
+            }
+        }
+    }
+
     const TDocument& Doc;
     TDiagnostics& Diagnostics;
     std::array<const TItem*, SectionCount> Sections = {};
@@ -312,25 +382,85 @@ std::string Plural(size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-TResult CheckText(std::string text) {
-    TResult result;
-    TDiagnostics diagnostics;
-    const TDocument document = orvexreader::Parse(std::move(text), diagnostics);
-    // An unbalanced tree is only a guess: its definitions and references would
-    // give a flood of findings that all come from the one missing parenthesis.
-    if (document.Balanced()) TChecker(document, diagnostics).Run(result);
+namespace {
+
+// The magic line's start, which marks a file of the format.
+constexpr std::string_view Magic = "ORVEX_ASCII";
+
+struct TBareLineEnds {
+    size_t Count = 0;
+    uint32_t FirstLine = 0, FirstColumn = 0;
+};
+
+// The line ends that are a bare LF, made CR LF in `text`: a file written with
+// LF line ends is one finding, not one per line.
+TBareLineEnds MendBareLineEnds(std::string& text) {
+    TBareLineEnds bare;
+    uint32_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; (i = text.find('\n', i)) != std::string::npos; ++i) {
+        if (i == 0 || text[i - 1] != '\r') {
+            if (bare.Count++ == 0) {
+                bare.FirstLine = line;
+                bare.FirstColumn = static_cast<uint32_t>(i - lineStart + 1);
+            }
+        }
+        ++line;
+        lineStart = i + 1;
+    }
+    if (bare.Count == 0) return bare;
+    std::string mended;
+    mended.reserve(text.size() + bare.Count);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) mended += '\r';
+        mended += text[i];
+    }
+    text = std::move(mended);
+    return bare;
+}
+
+void Summarise(const TDiagnostics& diagnostics, TResult& result) {
     result.Findings = diagnostics.SortedByPlace();
     result.Errors = diagnostics.Errors();
     result.Warnings = diagnostics.Warnings();
     result.Notes = diagnostics.Notes();
     result.Dropped = diagnostics.Dropped();
+}
+
+}  // namespace
+
+TResult CheckText(std::string text) {
+    TResult result;
+    TDiagnostics diagnostics;
+    if (!text.empty() && std::string_view(text).substr(0, Magic.size()) != Magic) {
+        // Most likely some other file: its every line would be a finding.
+        diagnostics.Error(1, 1, "line 1 is not the magic line ORVEX_ASCII \"<file name>\": not a file of the format");
+        result.OrvexFile = false;
+        Summarise(diagnostics, result);
+        return result;
+    }
+    const TBareLineEnds bare = MendBareLineEnds(text);
+    if (bare.Count == 1)
+        diagnostics.Error(bare.FirstLine, bare.FirstColumn, "the line ends in a bare LF: every line ends in CR LF");
+    else if (bare.Count > 1)
+        diagnostics.Error(bare.FirstLine, bare.FirstColumn,
+                          std::to_string(bare.Count) +
+                              " lines end in a bare LF, the first here: every line ends in CR LF");
+    const TDocument document = orvexreader::Parse(std::move(text), diagnostics);
+    // An unbalanced tree is only a guess: its definitions and references would
+    // give a flood of findings that all come from the one missing parenthesis.
+    if (document.Balanced()) {
+        TChecker(document, diagnostics).Run(result);
+        CheckValues(document, diagnostics);
+    }
+    Summarise(diagnostics, result);
     result.Balanced = document.Balanced();
     return result;
 }
 
 TResult CheckFile(const std::string& path) {
     std::string text, error;
-    if (!orvexreader::LoadFile(path, text, error)) {
+    if (!ReadFile(path, text, error)) {
         TResult result;
         result.Readable = false;
         result.ReadError = error;
@@ -339,24 +469,55 @@ TResult CheckFile(const std::string& path) {
     return CheckText(std::move(text));
 }
 
-std::string Report(std::string_view fileName, const TResult& result) {
+namespace {
+
+const char* SeverityName(orvexreader::TSeverity severity) {
+    return severity == orvexreader::TSeverity::Error     ? "error"
+           : severity == orvexreader::TSeverity::Warning ? "warning"
+                                                         : "note";
+}
+
+// Why a file was not checked beyond the reader; empty when it was.
+std::string_view NotCheckedBecause(const TResult& result) {
+    if (!result.OrvexFile) return "not an Orvex file";
+    if (!result.Balanced) return "unbalanced parentheses";
+    return {};
+}
+
+// The counts as the summary line names them, in its order.
+std::vector<std::pair<const char*, size_t>> CountsOf(const TResult& result) {
+    const TCounts& c = result.Counts;
+    std::vector<std::pair<const char*, size_t>> counts = {
+        {"padStyles", c.PadStyles}, {"viaStyles", c.ViaStyles}, {"textStyles", c.TextStyles},
+        {"patterns", c.Patterns},   {"componentDefinitions", c.CompDefs}};
+    if (result.PcbDesign)
+        counts.insert(counts.end(), {{"componentInstances", c.CompInsts},
+                                     {"nets", c.Nets},
+                                     {"netClasses", c.NetClasses},
+                                     {"layers", c.Layers}});
+    return counts;
+}
+
+}  // namespace
+
+std::string Report(std::string_view fileName, const TResult& result, bool summaryOnly) {
     const std::string name(fileName);
     if (!result.Readable) return name + ": error: cannot read the file: " + result.ReadError + "\n";
     std::string text;
-    for (const orvexreader::TDiagnostic& finding : result.Findings) {
-        text += name;
-        if (finding.Line != 0) text += ":" + std::to_string(finding.Line);
-        if (finding.Column != 0) text += ":" + std::to_string(finding.Column);
-        text += finding.Severity == orvexreader::TSeverity::Error     ? ": error: "
-                : finding.Severity == orvexreader::TSeverity::Warning ? ": warning: "
-                                                                      : ": note: ";
-        text += finding.Message + "\n";
+    if (!summaryOnly) {
+        for (const orvexreader::TDiagnostic& finding : result.Findings) {
+            text += name;
+            if (finding.Line != 0) text += ":" + std::to_string(finding.Line);
+            if (finding.Column != 0) text += ":" + std::to_string(finding.Column);
+            text += std::string(": ") + SeverityName(finding.Severity) + ": " + finding.Message + "\n";
+        }
+        if (result.Dropped != 0)
+            text += name + ": note: " + Plural(result.Dropped, "more finding", "more findings") + " not shown\n";
     }
-    if (result.Dropped != 0) text += name + ": note: " + Plural(result.Dropped, "more finding", "more findings") + " not shown\n";
     text += name + ": ";
     const TCounts& c = result.Counts;
-    if (!result.Balanced) {
-        text += "not checked further (unbalanced parentheses)";
+    if (const std::string_view reason = NotCheckedBecause(result); !reason.empty()) {
+        text += "not checked further (" + std::string(reason) + ")";
     } else {
         text += result.PcbDesign ? "PCB design: " : "library only: ";
         text += Plural(c.PadStyles, "pad style", "pad styles") + ", " + Plural(c.ViaStyles, "via style", "via styles") +
@@ -371,6 +532,75 @@ std::string Report(std::string_view fileName, const TResult& result) {
     text += "; " + Plural(result.Errors, "error", "errors") + ", " + Plural(result.Warnings, "warning", "warnings") +
             ", " + Plural(result.Notes, "note", "notes") + "\n";
     return text;
+}
+
+std::string JsonString(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            // A well-formed UTF-8 sequence stays; any other byte is Latin-1.
+            const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+            bool utf8 = length != 0 && i + length <= text.size();
+            for (size_t k = 1; utf8 && k < length; ++k) utf8 = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+            if (utf8 && length >= 3) {
+                const unsigned char second = static_cast<unsigned char>(text[i + 1]);
+                utf8 = !((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
+                         (c == 0xF4 && second >= 0x90));
+            }
+            if (utf8) {
+                out.append(text.substr(i, length));
+                i += length - 1;
+            } else {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string ReportJson(std::string_view fileName, const TResult& result, bool summaryOnly) {
+    std::string json = "{\"file\": " + JsonString(fileName);
+    if (!result.Readable) return json + ", \"readable\": false, \"error\": " + JsonString("cannot read the file: " + result.ReadError) + "}";
+    json += ", \"readable\": true";
+    if (const std::string_view reason = NotCheckedBecause(result); !reason.empty()) {
+        json += ", \"checked\": false, \"reason\": " + JsonString(reason);
+    } else {
+        json += ", \"checked\": true, \"kind\": ";
+        json += result.PcbDesign ? "\"PCB design\"" : "\"library only\"";
+        json += ", \"counts\": {";
+        const char* separator = "";
+        for (const auto& [key, count] : CountsOf(result)) {
+            json += separator + JsonString(key) + ": " + std::to_string(count);
+            separator = ", ";
+        }
+        json += "}";
+    }
+    if (!summaryOnly) {
+        json += ", \"findings\": [";
+        const char* separator = "";
+        for (const orvexreader::TDiagnostic& finding : result.Findings) {
+            json += separator;
+            json += "{\"line\": " + std::to_string(finding.Line) + ", \"column\": " + std::to_string(finding.Column) +
+                    ", \"severity\": \"" + SeverityName(finding.Severity) + "\", \"message\": " +
+                    JsonString(finding.Message) + "}";
+            separator = ", ";
+        }
+        json += "], \"more\": " + std::to_string(result.Dropped);
+    }
+    return json + ", \"errors\": " + std::to_string(result.Errors) + ", \"warnings\": " +
+           std::to_string(result.Warnings) + ", \"notes\": " + std::to_string(result.Notes) + "}";
 }
 
 }  // namespace orvexcheck

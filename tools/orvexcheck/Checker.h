@@ -13,6 +13,14 @@
 //   refDesRef, netNameRef, node and classNameRef names a definition, and a
 //   component definition's numPins and numPads agree with its compPin records
 //   and its padPinMap.
+// - every value a reader needs is usable: numbers finite in their unit,
+//   lengths and widths that cannot be negative not negative, whole numbers
+//   whole, points with both coordinates, words of the format's enumerations
+//   (file units, shape types, flags ...) known, and no pattern definition
+//   placing itself, directly or through others.
+// A file whose first line is not the magic line is no file of the format:
+// that one error is reported and nothing else. Bare LF line ends are one
+// error with their count, not one per line.
 // Where the format writes a reference that a reader may still resolve - a
 // layer number of the design's contents that has no layerDef, a
 // class-to-class rule that names a net class by its full rather than its
@@ -38,7 +46,8 @@ struct TCounts {
 struct TResult {
     bool Readable = true;
     std::string ReadError;  // why the file could not be read
-    bool Balanced = true;    // false: parentheses unpaired, nothing checked beyond the reader
+    bool OrvexFile = true;  // false: line 1 is not the magic line, nothing checked beyond it
+    bool Balanced = true;   // false: parentheses unpaired, nothing checked beyond the reader
     bool PcbDesign = false;  // holds a netlist or a pcbDesign section
     TCounts Counts;
     std::vector<orvexreader::TDiagnostic> Findings;  // by line and column
@@ -47,10 +56,25 @@ struct TResult {
 };
 
 TResult CheckText(std::string text);
+// A regular file only (ReadFile of Input.h): a directory, device or FIFO, or a
+// file too large to hold, is unreadable.
 TResult CheckFile(const std::string& path);
 
 // The findings as orvexcheck prints them: "FILE:LINE:COL: error: ...",
-// "... warning: ..." and "... note: ..." lines, then one summary line.
-std::string Report(std::string_view fileName, const TResult& result);
+// "... warning: ..." and "... note: ..." lines, then one summary line; with
+// `summaryOnly` the summary line alone.
+std::string Report(std::string_view fileName, const TResult& result, bool summaryOnly = false);
+
+// The same as one JSON object: {"file", "readable", then either "error" or
+// "checked" (false with a "reason": "not an Orvex file", "unbalanced
+// parentheses"; when true "kind": "PCB design" or "library only", "counts"),
+// "findings" (each "line", "column", "severity", "message"; line and column 0
+// for the whole file or line), "more" (findings counted but not listed),
+// "errors", "warnings", "notes"}; with `summaryOnly` no findings.
+std::string ReportJson(std::string_view fileName, const TResult& result, bool summaryOnly = false);
+
+// A text as a JSON string, quotes included; bytes that are no UTF-8 are
+// taken as Latin-1.
+std::string JsonString(std::string_view text);
 
 }  // namespace orvexcheck

@@ -1,10 +1,13 @@
-// orvexcheck FILE... [--svg PICTURE [--layers LIST]]: checks output files of
-// the exporter and prints every finding as FILE:LINE:COL: error|warning|note:
-// ..., then a summary line per file; with --svg also draws the one file it
-// checks. "-" as FILE is standard input, as PICTURE standard output.
+// orvexcheck [-q] [--strict] [--json] FILE... [--svg PICTURE [--layers LIST]]:
+// checks output files of the exporter and prints every finding as
+// FILE:LINE:COL: error|warning|note: ..., then a summary line per file (or
+// all of it as JSON); with --svg also draws the one file it checks. "-" as
+// FILE is standard input, as PICTURE standard output.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #endif
 
 #include "Checker.h"
+#include "Input.h"
 #include "cli/HelpFormat.h"
 #include "svg/Picture.h"
 
@@ -22,18 +26,34 @@ namespace {
 const char* const Description =
     "Checks files in the Orvex ASCII board format: bytes and line ends, strings and\n"
     "parentheses, the order of the sections, that every style, pattern, component,\n"
-    "net, net class and layer is defined once and that every reference names one.\n"
-    "Prints each finding as FILE:LINE:COL: error: ..., ... warning: ... (most likely\n"
-    "a mistake) or ... note: ... (valid, but perhaps unexpected), then one summary\n"
-    "line per file. FILE - reads standard input.";
+    "net, net class and layer is defined once and that every reference names one,\n"
+    "and that every value is one a reader can use: numbers finite in their unit,\n"
+    "no negative width or size, whole numbers whole, points with x and y, known\n"
+    "units and words (file unit, shape types, True/False ...), no pattern that\n"
+    "places itself. Prints each finding as FILE:LINE:COL: error: ..., ... warning:\n"
+    "... (most likely a mistake) or ... note: ... (valid, but perhaps unexpected),\n"
+    "then one summary line per file. A file whose first line is not the magic line\n"
+    "is one error and not checked further; LF line ends are one error with their\n"
+    "count. FILE - reads standard input; a directory, device or FIFO is refused.";
 
 const char* const Usage =
-    "Usage: orvexcheck FILE...\n"
-    "  or:  orvexcheck FILE --svg PICTURE.svg [--layers LIST]\n";
+    "Usage: orvexcheck [-q] [--strict] [--json] FILE...\n"
+    "  or:  orvexcheck [-q] [--strict] [--json] FILE --svg PICTURE.svg [--layers LIST]\n";
 
 const char* const ExitStatus =
-    "exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be\n"
-    "read, the picture cannot be written, or a bad command line";
+    "exit status: 0 no file has an error, 1 a file has an error (with --strict also\n"
+    "a warning), 2 a file cannot be read, the picture cannot be written, or a bad\n"
+    "command line\n"
+    "\n"
+    "--json prints one JSON object: {\"files\": [...], \"picture\": {\"file\", \"of\"}}\n"
+    "(\"picture\" only when one was written). Each file is {\"file\", \"readable\",\n"
+    "then \"error\" when it cannot be read, else \"checked\" (false with a \"reason\";\n"
+    "true with \"kind\": \"PCB design\" or \"library only\" and \"counts\": padStyles,\n"
+    "viaStyles, textStyles, patterns, componentDefinitions and, for a PCB design,\n"
+    "componentInstances, nets, netClasses, layers), \"findings\": [{\"line\",\n"
+    "\"column\", \"severity\", \"message\"}] (line and column 0: the whole file or\n"
+    "line), \"more\" (findings not listed), \"errors\", \"warnings\", \"notes\"}; with\n"
+    "-q neither \"findings\" nor \"more\".";
 
 // What the command line asks for; each option is one field here and one
 // add_option in ParseCommandLine.
@@ -41,6 +61,9 @@ struct TOptions {
     std::vector<std::string> Files;
     std::string Picture;  // empty: no picture
     std::string Layers;   // empty: every layer
+    bool Quiet = false;   // the summary lines only
+    bool Strict = false;  // a warning fails as an error does
+    bool Json = false;
 };
 
 constexpr const char* StandardStream = "-";
@@ -73,7 +96,8 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                    "colours, and a marker wherever a reference names\n"
                    "nothing; drawn also when the file has errors.\n"
                    "PICTURE - writes standard output (the findings then go\n"
-                   "to standard error)")
+                   "to standard error); a PICTURE that is the checked file\n"
+                   "is refused")
         ->option_text("PICTURE")
         ->expected(0, 1)
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
@@ -83,6 +107,10 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
         ->option_text("LIST")
         ->expected(0, 1)
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    app.add_flag("-q,--quiet", options.Quiet, "print only the summary line of each file");
+    app.add_flag("--strict", options.Strict, "a warning fails the check as an error does (exit\nstatus 1), for CI");
+    app.add_flag("--json", options.Json,
+                 "print what is found as one JSON object (see below)\ninstead of lines of text");
     const int parsed =
         clihelp::Parse(app, argc, argv, [&](const CLI::ParseError& error) { return BadCommandLine(Explain(error, app)); });
     if (parsed >= 0) return parsed;
@@ -97,6 +125,11 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
     if (fromStdin > 1) return BadCommandLine("standard input (-) can be read once");
     if (!options.Layers.empty() && options.Picture.empty())
         return BadCommandLine("--layers chooses the layers of the picture: it needs --svg");
+    const std::string& file = options.Files.front();
+    if (!options.Picture.empty() && options.Picture != StandardStream && file != StandardStream &&
+        orvexcheck::SameFile(file, options.Picture))
+        return BadCommandLine("the picture " + options.Picture + " would replace the checked file " + file +
+                              ": they are the same file");
     return -1;
 }
 
@@ -108,19 +141,13 @@ void BinaryMode(std::FILE* stream) {
 #endif
 }
 
-bool LoadStdin(std::string& text, std::string& error) {
-    BinaryMode(stdin);
-    char chunk[1 << 16];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) text.append(chunk, n);
-    if (std::ferror(stdin)) return error = "cannot read standard input", false;
-    return true;
-}
-
 // A file as the findings name it.
 std::string DisplayName(const std::string& file) { return file == StandardStream ? "<stdin>" : file; }
 
 bool Load(const std::string& file, std::string& text, std::string& error) {
-    return file == StandardStream ? LoadStdin(text, error) : orvexreader::LoadFile(file, text, error);
+    if (file != StandardStream) return orvexcheck::ReadFile(file, text, error);
+    BinaryMode(stdin);
+    return orvexcheck::ReadStream(stdin, text, error);
 }
 
 // "1,Top Silk,3" as its entries; empty: every layer.
@@ -135,7 +162,7 @@ std::vector<std::string> SplitList(const std::string& list) {
 }
 
 // Draws the file's text into the picture, replacing it whole.
-bool DrawPicture(const std::string& file, std::string text, const TOptions& options, std::FILE* out) {
+bool DrawPicture(const std::string& file, std::string text, const TOptions& options) {
     const std::string& picture = options.Picture;
     orvexreader::TDiagnostics ignored;  // the check has reported them
     const orvexreader::TDocument document = orvexreader::Parse(std::move(text), ignored);
@@ -160,37 +187,69 @@ bool DrawPicture(const std::string& file, std::string text, const TOptions& opti
         std::fprintf(stderr, "orvexcheck: cannot write the picture %s: %s\n", picture.c_str(), error.c_str());
         return false;
     }
-    std::fprintf(out, "%s: picture of %s\n", picture.c_str(), DisplayName(file).c_str());
     return true;
+}
+
+// One file read and checked; running out of memory makes it unreadable
+// rather than ending orvexcheck.
+orvexcheck::TResult Check(const std::string& file, std::string* keep) {
+    orvexcheck::TResult result;
+    try {
+        std::string text;
+        if (!Load(file, text, result.ReadError)) {
+            result.Readable = false;
+            return result;
+        }
+        if (keep) *keep = text;
+        return orvexcheck::CheckText(std::move(text));
+    } catch (const std::bad_alloc&) {
+        result = {};
+        result.Readable = false;
+        result.ReadError = "out of memory";
+        return result;
+    }
+}
+
+int Status(const orvexcheck::TResult& result, bool strict) {
+    if (!result.Readable) return 2;
+    return result.Errors != 0 || (strict && result.Warnings != 0) ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvexcheck::OpenStandardStreams();
     TOptions options;
     if (const int status = ParseCommandLine(argc, argv, options); status >= 0) return status;
     // A picture on standard output leaves it to the picture alone.
     std::FILE* out = options.Picture == StandardStream ? stderr : stdout;
     int status = 0;
-    std::string drawn;
+    std::string drawn, json;
     for (const std::string& file : options.Files) {
-        std::string text, error;
-        orvexcheck::TResult result;
-        if (Load(file, text, error)) {
-            if (!options.Picture.empty()) drawn = text;
-            result = orvexcheck::CheckText(std::move(text));
-        } else {
-            result.Readable = false;
-            result.ReadError = error;
-        }
-        std::fputs(orvexcheck::Report(DisplayName(file), result).c_str(), out);
-        if (!result.Readable)
-            status = 2;
-        else if (result.Errors != 0 && status == 0)
-            status = 1;
+        const orvexcheck::TResult result = Check(file, options.Picture.empty() ? nullptr : &drawn);
+        if (options.Json)
+            json += (json.empty() ? "" : ", ") + orvexcheck::ReportJson(DisplayName(file), result, options.Quiet);
+        else
+            std::fputs(orvexcheck::Report(DisplayName(file), result, options.Quiet).c_str(), out);
+        status = std::max(status, Status(result, options.Strict));
     }
-    if (!options.Picture.empty() && status != 2 &&
-        !DrawPicture(options.Files.front(), std::move(drawn), options, out))
-        status = 2;
+    bool drew = false;
+    if (!options.Picture.empty() && status != 2) {
+        try {
+            drew = DrawPicture(options.Files.front(), std::move(drawn), options);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "orvexcheck: out of memory while drawing the picture\n");
+        }
+        if (!drew) status = 2;
+    }
+    const std::string picture = options.Picture == StandardStream ? "<stdout>" : options.Picture;
+    const std::string of = DisplayName(options.Files.front());
+    if (options.Json) {
+        json = "{\"files\": [" + json + "]";
+        if (drew) json += ", \"picture\": {\"file\": " + orvexcheck::JsonString(picture) + ", \"of\": " + orvexcheck::JsonString(of) + "}";
+        std::fputs((json + "}\n").c_str(), out);
+    } else if (drew && options.Picture != StandardStream && !options.Quiet) {
+        std::fprintf(out, "%s: picture of %s\n", picture.c_str(), of.c_str());
+    }
     return status;
 }

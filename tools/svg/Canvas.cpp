@@ -18,6 +18,16 @@ TPoint OnCircle(TPoint centre, double radius, double degrees) {
     return {centre.X + radius * c, centre.Y + radius * s};
 }
 
+// The code point of a well-formed sequence of three or four bytes.
+uint32_t DecodeUtf8(std::string_view sequence) {
+    uint32_t point = static_cast<unsigned char>(sequence[0]) & (sequence.size() == 3 ? 0x0F : 0x07);
+    for (size_t k = 1; k < sequence.size(); ++k) point = (point << 6) | (static_cast<unsigned char>(sequence[k]) & 0x3F);
+    return point;
+}
+
+// U+FDD0 to U+FDEF and the last two code points of every plane.
+bool IsNonCharacter(uint32_t point) { return (point >= 0xFDD0 && point <= 0xFDEF) || (point & 0xFFFE) == 0xFFFE; }
+
 }  // namespace
 
 TTransform TTransform::Move(TPoint to) { return {1, 0, 0, 1, to.X, to.Y}; }
@@ -72,8 +82,9 @@ void AppendXmlText(std::string& out, std::string_view text) {
             }
             continue;
         }
-        // A well-formed UTF-8 sequence of two to four bytes stays as it is.
-        const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+        // A well-formed UTF-8 sequence of two to four bytes stays as it is,
+        // unless it is a non-character, which XML cannot hold either.
+        const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
         bool utf8 = length != 0 && i + length <= text.size();
         for (size_t k = 1; utf8 && k < length; ++k) utf8 = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
         if (utf8 && length >= 3) {
@@ -81,6 +92,11 @@ void AppendXmlText(std::string& out, std::string_view text) {
             if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
                 (c == 0xF4 && second >= 0x90))
                 utf8 = false;  // overlong, surrogate or beyond U+10FFFF
+        }
+        if (utf8 && length >= 3 && IsNonCharacter(DecodeUtf8(text.substr(i, length)))) {
+            out += '?';
+            i += length - 1;
+            continue;
         }
         if (utf8) {
             out.append(text.substr(i, length));

@@ -71,7 +71,7 @@ private:
 void AppendNumber(std::string& out, double value);
 // Text of the file (8-bit, in the exporter's code page, or UTF-8) as XML
 // character data: UTF-8 kept, other bytes read as Latin-1, markup escaped,
-// control characters replaced.
+// control characters and non-characters (U+FFFE, U+FFFF, ...) replaced by '?'.
 void AppendXmlText(std::string& out, std::string_view text);
 
 struct TCounts {
