@@ -101,7 +101,7 @@ void TExportSummary::PassFinished(const std::string& caption) {
 }
 
 std::string TExportSummary::Line(const std::string& target, const std::string& report, const std::string& reportText,
-                                 bool imperial) const {
+                                 bool imperial, const std::string& negativeAnswer) const {
     const TReportCounts counts = CountReport(reportText);
     std::vector<std::string> parts;
     if (counts.Errors > 0) parts.push_back(Counted(counts.Errors, "error", "errors"));
@@ -117,8 +117,11 @@ std::string TExportSummary::Line(const std::string& target, const std::string& r
         parts.push_back(Counted(counts.NegativeSkipped, "object", "objects") +
                         " left out for negative coordinates (--negative-coords shift keeps them; --audit lists them)");
     if (ShiftX != 0 || ShiftY != 0)
-        parts.push_back("the board moved by " + Length(ShiftX, imperial) + ", " + Length(ShiftY, imperial) +
-                        " for the export (and back)");
+        parts.push_back("the board moved " + Length(ShiftX, imperial) + " right and " + Length(ShiftY, imperial) +
+                        " up for the export, and back");
+    if (negativeAnswer == "leave")
+        parts.push_back("objects below zero written where they are (the target cannot load the file; "
+                        "--negative-coords skip or shift)");
     std::string line = "wrote " + target + (report.empty() ? "" : " and " + report) + ":";
     for (size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? " " : ", ") + parts[i];
     return line;

@@ -31,8 +31,10 @@ public:
 
     // "wrote TARGET and REPORT: ..." (`report` empty when it is not kept);
     // `reportText` is the report's content, `imperial` the board's display unit.
+    // `negativeAnswer` is the negative-coordinates dialog's answer, empty
+    // when it was not asked.
     std::string Line(const std::string& target, const std::string& report, const std::string& reportText,
-                     bool imperial) const;
+                     bool imperial, const std::string& negativeAnswer) const;
 
 private:
     struct TPlace {

@@ -208,9 +208,9 @@ void PrintResultLine(const TCall& call, const TSummaryScope& scope, const std::s
     const std::string reportText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string line =
         toStdout ? summary->Line("the file to standard output (its report is not kept)", "", reportText,
-                                 BoardImperial(call.Client.Board))
+                                 BoardImperial(call.Client.Board), call.Presenter.NegativeCoordsAnswer())
                  : summary->Line(ShownPath(target), reportKept ? ShownPath(report) : "", reportText,
-                                 BoardImperial(call.Client.Board));
+                                 BoardImperial(call.Client.Board), call.Presenter.NegativeCoordsAnswer());
     std::fflush(call.Out);
     std::fprintf(stderr, "%s\n", line.c_str());
 }
