@@ -53,12 +53,10 @@ struct TValues {
          Quiet = false, Audit = false, Json = false;
 };
 
-void AddOptions(CLI::App& app, unsigned command, TValues& v) {
+// The options a user answers dialogs and chooses output with.
+void AddUserOptions(CLI::App& app, unsigned command, TValues& v) {
     const char* const Dialogs = "Answers to the plug-in's dialogs";
     const char* const Output = "What pcbhost prints";
-    // What only a test of the plug-in needs: other answers than a user's,
-    // other modules, the caller's buffer.
-    const char* const Testing = "Testing the plug-in";
     if (command & ForPlugin) {
         app.add_option("--create-dir", v.CreateDir, "answer to \"Directory does not exist, Create?\" (default no)")
             ->check(CLI::IsMember({"yes", "no"}))
@@ -66,10 +64,41 @@ void AddOptions(CLI::App& app, unsigned command, TValues& v) {
             ->group(Dialogs);
         app.add_option("--negative-coords", v.NegativeCoords,
                        "answer to the negative-coordinates dialog: leave, skip,\n"
-                       "shift, ok (confirm the preselection; default) or cancel")
+                       "shift, ok (confirm the preselection; default) or cancel\n"
+                       "(as the dialog's Cancel: the last answer stands)")
             ->check(CLI::IsMember({"leave", "skip", "shift", "ok", "cancel"}))
             ->option_text("MODE")
             ->group(Dialogs);
+    }
+    if (command & ForCommand)
+        app.add_option("--file-dialog", v.FileDialog,
+                       "answer to the common file dialog: cancel (default) or\n"
+                       "the path to choose (./cancel for a file named cancel)")
+            ->option_text("ANSWER")
+            ->group(Dialogs);
+    if (command & ForExport) {
+        app.add_flag("--check", v.Check, "check the target with orvexcheck and print its findings")->group(Output);
+        app.add_flag("--audit", v.Audit, "print which of the host's objects the file holds and why\nthe others were left out")
+            ->group(Output);
+        app.add_option("--audit-json", v.AuditJson, "write that audit as JSON to FILE")->option_text("FILE")->group(Output);
+    }
+    app.add_flag("-v,--verbose", v.Verbose, "print every dialog's layout and every host action")->group(Output);
+    app.add_flag("-q,--quiet", v.Quiet, "print nothing but errors and what an option asks for")->group(Output);
+    if (command & ForPlugin) {
+        app.add_flag("--trace-progress", v.TraceProgress, "print every progress display when it closes")
+            ->group(Output);
+        app.add_flag("--describe-after", v.DescribeAfter, "print what the host holds for the board afterwards")
+            ->group(Output);
+    }
+    if (command & ForDescribe)
+        app.add_flag("--json", v.Json, "print the account as one JSON document (see\ndocs/board-format.md)")->group(Output);
+}
+
+// What only a test of the plug-in needs: answers no user gives, other
+// modules, another caller's buffer. A group of their own, last.
+void AddTestingOptions(CLI::App& app, unsigned command, TValues& v) {
+    const char* const Testing = "Testing the plug-in";
+    if (command & ForPlugin) {
         app.add_option("--view-report", v.ViewReport, "the status dialog's check box (default: as shown)")
             ->check(CLI::IsMember({"on", "off"}))
             ->option_text("on|off")
@@ -86,44 +115,29 @@ void AddOptions(CLI::App& app, unsigned command, TValues& v) {
                      "HKLM\\Software\\Marnel\\TestMode, set by the administrator)")
             ->group(Testing);
     }
-    if (command & ForCommand) {
-        app.add_option("--file-dialog", v.FileDialog,
-                       "answer to the common file dialog: cancel (default) or\n"
-                       "the path to choose (./cancel for a file named cancel)")
-            ->option_text("ANSWER")
-            ->group(Dialogs);
+    if (command & ForCommand)
         app.add_option("--parameter-buffer", v.ParameterBuffer,
                        "the size of the command's parameter buffer, 1 to\n"
                        "1048576 (default 4096)")
             ->check(CLI::Range(1, 1 << 20))
             ->option_text("SIZE")
             ->group(Testing);
-    }
-    if (command & ForExport) {
+    if (command & ForExport)
         app.add_option("--format", v.Format, "format description to pass (default: the plug-in's own)")
             ->option_text("TEXT")
             ->group(Testing);
-        app.add_flag("--check", v.Check, "check the target with orvexcheck and print its findings")->group(Output);
-        app.add_flag("--audit", v.Audit, "print which of the host's objects the file holds and why\nthe others were left out")
-            ->group(Output);
-        app.add_option("--audit-json", v.AuditJson, "write that audit as JSON to FILE")->option_text("FILE")->group(Output);
-    }
-    app.add_flag("-v,--verbose", v.Verbose, "print every dialog's layout and every host action")->group(Output);
-    app.add_flag("-q,--quiet", v.Quiet, "print nothing but errors and what an option asks for")->group(Output);
-    if (command & ForPlugin) {
-        app.add_flag("--trace-progress", v.TraceProgress, "print every progress display when it closes")
-            ->group(Output);
-        app.add_flag("--describe-after", v.DescribeAfter, "print what the host holds for the board afterwards")
-            ->group(Output);
+    if (command & ForPlugin)
         app.add_option("--plugin", v.PluginPath, "the plug-in library (default: beside pcbhost)")
             ->option_text("PATH")
             ->group(Testing);
-    }
-    if (command & ForDescribe)
-        app.add_flag("--json", v.Json, "print the account as one JSON document (see\ndocs/board-format.md)")->group(Output);
     app.add_option("--pcb-module", v.PcbModulePath, "the PCB editor module (default: beside pcbhost)")
         ->option_text("PATH")
         ->group(Testing);
+}
+
+void AddOptions(CLI::App& app, unsigned command, TValues& v) {
+    AddUserOptions(app, command, v);
+    AddTestingOptions(app, command, v);
 }
 
 CLI::App* AddCommand(CLI::App& app, const char* name, const char* description, unsigned applies, TValues& values) {

@@ -368,4 +368,54 @@ TEST_F(UserOutput, DesignatorTextExampleLandsWhereTheDocumentSays) {
     }
 }
 
+// The options that serve only tests of the plug-in stand in a group of their
+// own, and each command's help lists only the options it takes.
+TEST_F(UserOutput, HelpGroupsTheTestingOptions) {
+    const char* const testing[] = {"--test-mode", "--status-button", "--view-report", "--parameter-buffer",
+                                   "--format",    "--plugin",        "--pcb-module"};
+    const std::string help = Run(Pcbhost + " --help").Output;
+    const size_t group = help.find("\nTesting the plug-in:\n");
+    ASSERT_NE(group, std::string::npos) << help;
+    const std::string section = help.substr(group, help.find("\n\n", group + 1) - group);
+    for (const char* option : testing) {
+        EXPECT_NE(section.find("  " + std::string(option) + " "), std::string::npos) << option;
+        EXPECT_EQ(help.substr(0, group).find(option), std::string::npos) << option << " outside its group";
+    }
+    struct TCase {
+        const char* Command;
+        std::vector<const char*> Takes, TakesNot;
+    };
+    const TCase cases[] = {
+        {"export", {"--negative-coords", "--check", "--audit", "--format", "--test-mode"},
+         {"--file-dialog", "--parameter-buffer", "--json"}},
+        {"saver", {"--negative-coords", "--test-mode"}, {"--check", "--audit", "--file-dialog", "--format", "--json"}},
+        {"command", {"--file-dialog", "--parameter-buffer"}, {"--check", "--format", "--json"}},
+        {"describe", {"--json", "--pcb-module"}, {"--negative-coords", "--test-mode", "--plugin", "--check"}},
+    };
+    for (const TCase& c : cases) {
+        const std::string commandHelp = Run(Pcbhost + " " + c.Command + " --help").Output;
+        for (const char* option : c.Takes)
+            EXPECT_NE(commandHelp.find("  " + std::string(option) + " "), std::string::npos) << c.Command << option;
+        for (const char* option : c.TakesNot)
+            EXPECT_EQ(commandHelp.find("\n  " + std::string(option) + " "), std::string::npos) << c.Command << option;
+    }
+}
+
+// saver --help's example, run as written from the source tree's top.
+TEST_F(UserOutput, SaverHelpExampleWorks) {
+    const std::string help = Run(Pcbhost + " saver --help").Output;
+    std::smatch example;
+    ASSERT_TRUE(std::regex_search(help, example, std::regex(R"re(saver (examples/\S+)\s+"([^"]+)")re"))) << help;
+    fs::create_directories(Dir / "examples");
+    fs::copy_file(fs::path(EXAMPLES_DIR).parent_path() / example[1].str(), Dir / example[1].str());
+    const auto run = Run(Pcbhost + " saver " + example[1].str() + " '" + example[2].str() + "'");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    std::smatch fileName;
+    const std::string parameters = example[2].str();
+    ASSERT_TRUE(std::regex_search(parameters, fileName, std::regex("FileName=([^|]+)"))) << parameters;
+    const std::string target = fileName[1].str();
+    EXPECT_NE(run.Output.find("wrote " + target), std::string::npos) << run.Output;
+    EXPECT_TRUE(PassesOrvexcheck(Dir / target));
+}
+
 }  // namespace
