@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -137,7 +138,7 @@ std::string ShownPath(const std::string& path) {
     if (failed) return path;
     const std::filesystem::path relative = std::filesystem::path(path).lexically_relative(current);
     if (relative.empty() || *relative.begin() == "..") return path;
-    return relative.string();
+    return relative.generic_string();
 }
 
 }  // namespace hostapp
