@@ -206,11 +206,10 @@ void PrintResultLine(const TCall& call, const TSummaryScope& scope, const std::s
     std::ifstream in(report, std::ios::binary);
     const bool reportKept = in.is_open();
     const std::string reportText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string line =
-        toStdout ? summary->Line("the file to standard output (its report is not kept)", "", reportText,
-                                 BoardImperial(call.Client.Board), call.Presenter.NegativeCoordsAnswer())
-                 : summary->Line(ShownPath(target), reportKept ? ShownPath(report) : "", reportText,
-                                 BoardImperial(call.Client.Board), call.Presenter.NegativeCoordsAnswer());
+    const std::string shownTarget = toStdout ? "the file to standard output (its report is not kept)" : ShownPath(target);
+    const std::string shownReport = toStdout || !reportKept ? "" : ShownPath(report);
+    const std::string line = summary->Line(shownTarget, shownReport, reportText, BoardImperial(call.Client.Board),
+                                           call.Presenter.NegativeCoordsAnswer());
     std::fflush(call.Out);
     std::fprintf(stderr, "%s\n", line.c_str());
 }
