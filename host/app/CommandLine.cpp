@@ -65,7 +65,7 @@ void AddUserOptions(CLI::App& app, unsigned command, TValues& v) {
         app.add_option("--negative-coords", v.NegativeCoords,
                        "answer to the negative-coordinates dialog: leave, skip,\n"
                        "shift, ok (confirm the preselection; default) or cancel\n"
-                       "(as the dialog's Cancel: the last answer stands)")
+                       "(closes it without OK: the last confirmed answer stands)")
             ->check(CLI::IsMember({"leave", "skip", "shift", "ok", "cancel"}))
             ->option_text("MODE")
             ->group(Dialogs);
