@@ -1,5 +1,6 @@
 # cmake --install: the plug-in, pcbhost with the PCB editor module it loads,
-# orvexcheck, the board-format document and a man page for each program.
+# orvexcheck, the board-format document with its schema and the examples, and
+# a man page for each program.
 #
 # pcbhost finds the plug-in and the editor module beside itself, so the three
 # go into one directory of their own (lib/savevornpcb); bin/pcbhost links to
@@ -15,7 +16,9 @@ install(TARGETS SaveVORNPCB HostPcb pcbhost
   RUNTIME DESTINATION ${ORVEX_PROGRAM_DIR}
   LIBRARY DESTINATION ${ORVEX_PROGRAM_DIR})
 install(TARGETS orvexcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/board-format.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The board-format document with its JSON Schema and the example boards beside it.
+install(FILES docs/board-format.md docs/board.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 if(NOT WIN32)
   file(RELATIVE_PATH ORVEX_PROGRAM_LINK /${CMAKE_INSTALL_BINDIR} /${ORVEX_PROGRAM_DIR}/pcbhost)
   install(CODE "
@@ -25,7 +28,10 @@ if(NOT WIN32)
 endif()
 
 # The man pages, made from each program's --help and --version by help2man
-# when the programs are built; a cross build cannot run them.
+# (with the sections of docs/man/PROGRAM.h2m) when they are installed: the
+# install needs no more than the programs, as `make demo` builds them, and the
+# pages name the document where this install puts it. A cross build cannot run
+# the programs.
 find_program(HELP2MAN help2man)
 if(CMAKE_CROSSCOMPILING)
   return()
@@ -34,21 +40,25 @@ if(NOT HELP2MAN)
   message(WARNING "help2man not found: cmake --install installs no man pages")
   return()
 endif()
-set(ORVEX_MAN_PAGES)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  set(ORVEX_DOCUMENT "${CMAKE_INSTALL_DOCDIR}/board-format.md")
+else()
+  set(ORVEX_DOCUMENT "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/board-format.md")
+endif()
 foreach(program pcbhost orvexcheck)
   if(program STREQUAL "pcbhost")
     set(summary "convert a board description into an Orvex ASCII board file with the export plug-in")
   else()
     set(summary "check files in the Orvex ASCII board format and draw them")
   endif()
-  set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
-  add_custom_command(OUTPUT ${page}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${HELP2MAN} --no-info --section=1 --name=${summary} --output=${page} $<TARGET_FILE:${program}>
-    DEPENDS ${program}
-    COMMENT "Writing the man page of ${program}"
-    VERBATIM)
-  list(APPEND ORVEX_MAN_PAGES ${page})
+  install(CODE "
+    set(PROGRAM \"$<TARGET_FILE:${program}>\")
+    set(NAME ${program})
+    set(SUMMARY \"${summary}\")
+    set(HELP2MAN \"${HELP2MAN}\")
+    set(INCLUDE \"${CMAKE_SOURCE_DIR}/docs/man/${program}.h2m\")
+    set(PAGE \"${CMAKE_BINARY_DIR}/man/${program}.1\")
+    set(DOCUMENT \"${ORVEX_DOCUMENT}\")
+    set(MAN_DIRECTORY \"${CMAKE_INSTALL_MANDIR}\")
+    include(\"${CMAKE_SOURCE_DIR}/cmake/InstallManPage.cmake\")")
 endforeach()
-add_custom_target(man-pages ALL DEPENDS ${ORVEX_MAN_PAGES})
-install(FILES ${ORVEX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

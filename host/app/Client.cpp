@@ -132,6 +132,7 @@ bool TClient::OpenBoard(const std::string& path, std::string& error) {
         error = message[0] ? message : path + ": cannot open";
         return false;
     }
+    if (message[0] && Verbosity != TVerbosity::Quiet) std::fprintf(stderr, "pcbhost: note: %s\n", message);
     char fileName[4096] = {};
     uint8_t isLibrary = 0;
     Pcb.GetDocumentInfo(Board, fileName, sizeof fileName, &isLibrary);

@@ -50,13 +50,13 @@ struct TValues {
     std::string Format, PluginPath, PcbModulePath, AuditJson;
     int ParameterBuffer = 4096;
     bool TestMode = false, TraceProgress = false, DescribeAfter = false, Check = false, Verbose = false,
-         Quiet = false, Audit = false;
+         Quiet = false, Audit = false, Json = false;
 };
 
-void AddOptions(CLI::App& app, unsigned command, TValues& v) {
+// The options a user answers dialogs and chooses output with.
+void AddUserOptions(CLI::App& app, unsigned command, TValues& v) {
     const char* const Dialogs = "Answers to the plug-in's dialogs";
     const char* const Output = "What pcbhost prints";
-    const char* const Modules = "Modules";
     if (command & ForPlugin) {
         app.add_option("--create-dir", v.CreateDir, "answer to \"Directory does not exist, Create?\" (default no)")
             ->check(CLI::IsMember({"yes", "no"}))
@@ -64,43 +64,19 @@ void AddOptions(CLI::App& app, unsigned command, TValues& v) {
             ->group(Dialogs);
         app.add_option("--negative-coords", v.NegativeCoords,
                        "answer to the negative-coordinates dialog: leave, skip,\n"
-                       "shift, ok (confirm the preselection; default) or cancel")
+                       "shift, ok (confirm the preselection; default) or cancel\n"
+                       "(closes it without OK: the last confirmed answer stands)")
             ->check(CLI::IsMember({"leave", "skip", "shift", "ok", "cancel"}))
             ->option_text("MODE")
             ->group(Dialogs);
-        app.add_option("--view-report", v.ViewReport, "the status dialog's check box (default: as shown)")
-            ->check(CLI::IsMember({"on", "off"}))
-            ->option_text("on|off")
-            ->group(Dialogs);
-        app.add_option("--status-button", v.StatusButton,
-                       "how the status dialog is closed: close (default),\n"
-                       "escape or window (its close button)")
-            ->check(CLI::IsMember({"close", "escape", "window"}))
-            ->option_text("HOW")
-            ->group(Dialogs);
-        app.add_flag("--test-mode", v.TestMode,
-                     "the host's unattended test mode: an error box ends\n"
-                     "pcbhost with 1 (on Windows the registry key\n"
-                     "HKLM\\Software\\Marnel\\TestMode, set by the administrator)")
-            ->group(Dialogs);
     }
-    if (command & ForCommand) {
+    if (command & ForCommand)
         app.add_option("--file-dialog", v.FileDialog,
                        "answer to the common file dialog: cancel (default) or\n"
                        "the path to choose (./cancel for a file named cancel)")
             ->option_text("ANSWER")
             ->group(Dialogs);
-        app.add_option("--parameter-buffer", v.ParameterBuffer,
-                       "the size of the command's parameter buffer, 1 to\n"
-                       "1048576 (default 4096)")
-            ->check(CLI::Range(1, 1 << 20))
-            ->option_text("SIZE")
-            ->group(Dialogs);
-    }
     if (command & ForExport) {
-        app.add_option("--format", v.Format, "format description to pass (default: the plug-in's own)")
-            ->option_text("TEXT")
-            ->group(Dialogs);
         app.add_flag("--check", v.Check, "check the target with orvexcheck and print its findings")->group(Output);
         app.add_flag("--audit", v.Audit, "print which of the host's objects the file holds and why\nthe others were left out")
             ->group(Output);
@@ -113,13 +89,55 @@ void AddOptions(CLI::App& app, unsigned command, TValues& v) {
             ->group(Output);
         app.add_flag("--describe-after", v.DescribeAfter, "print what the host holds for the board afterwards")
             ->group(Output);
+    }
+    if (command & ForDescribe)
+        app.add_flag("--json", v.Json, "print the account as one JSON document (see\ndocs/board-format.md)")->group(Output);
+}
+
+// What only a test of the plug-in needs: answers no user gives, other
+// modules, another caller's buffer. A group of their own, last.
+void AddTestingOptions(CLI::App& app, unsigned command, TValues& v) {
+    const char* const Testing = "Testing the plug-in";
+    if (command & ForPlugin) {
+        app.add_option("--view-report", v.ViewReport, "the status dialog's check box (default: as shown)")
+            ->check(CLI::IsMember({"on", "off"}))
+            ->option_text("on|off")
+            ->group(Testing);
+        app.add_option("--status-button", v.StatusButton,
+                       "how the status dialog is closed: close (default),\n"
+                       "escape or window (its close button)")
+            ->check(CLI::IsMember({"close", "escape", "window"}))
+            ->option_text("HOW")
+            ->group(Testing);
+        app.add_flag("--test-mode", v.TestMode,
+                     "the host's unattended test mode: an error box ends\n"
+                     "pcbhost with 1 (on Windows the registry key\n"
+                     "HKLM\\Software\\Marnel\\TestMode, set by the administrator)")
+            ->group(Testing);
+    }
+    if (command & ForCommand)
+        app.add_option("--parameter-buffer", v.ParameterBuffer,
+                       "the size of the command's parameter buffer, 1 to\n"
+                       "1048576 (default 4096)")
+            ->check(CLI::Range(1, 1 << 20))
+            ->option_text("SIZE")
+            ->group(Testing);
+    if (command & ForExport)
+        app.add_option("--format", v.Format, "format description to pass (default: the plug-in's own)")
+            ->option_text("TEXT")
+            ->group(Testing);
+    if (command & ForPlugin)
         app.add_option("--plugin", v.PluginPath, "the plug-in library (default: beside pcbhost)")
             ->option_text("PATH")
-            ->group(Modules);
-    }
+            ->group(Testing);
     app.add_option("--pcb-module", v.PcbModulePath, "the PCB editor module (default: beside pcbhost)")
         ->option_text("PATH")
-        ->group(Modules);
+        ->group(Testing);
+}
+
+void AddOptions(CLI::App& app, unsigned command, TValues& v) {
+    AddUserOptions(app, command, v);
+    AddTestingOptions(app, command, v);
 }
 
 CLI::App* AddCommand(CLI::App& app, const char* name, const char* description, unsigned applies, TValues& values) {
@@ -179,8 +197,9 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
         ->required();
 
     CLI::App* saver = AddCommand(app, "saver",
-                                 "call Orvex16Saver(PARAMETERS), e.g.\n"
-                                 "\"FileName=out.pcb|FileType=LIA\"; without PARAMETERS\n"
+                                 "call Orvex16Saver(PARAMETERS): it exports a footprint\n"
+                                 "library, e.g. saver examples/library.json\n"
+                                 "\"FileName=./lib.pcb|FileType=LIA\"; without PARAMETERS\n"
                                  "it passes a null pointer",
                                  ForSaver, v);
     saver->add_option("BOARD", options.Board, "the board description (JSON)")->required();
@@ -190,7 +209,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                    "run COMMAND of the plug-in's server module\n"
                                    "(\"SaveVORNPCBFile\", \"SaveVORNLibrary\", also as\n"
                                    "\"SaveVORNPCB:SaveVORNPCBFile\") with PARAMETERS, e.g.\n"
-                                   "\"FileName=out.pcb\", and print them afterwards",
+                                   "\"FileName=./out.pcb\", and print them afterwards",
                                    ForCommand, v);
     command->add_option("BOARD", options.Board, "the board description (JSON)")->required();
     command->add_option("COMMAND", options.ServerCommand, "the command's name")->required();
@@ -220,6 +239,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
 
     if (v.Verbose && v.Quiet) return BadCommandLine("--verbose and --quiet exclude each other", chosenCommand);
     options.Verbosity = v.Verbose ? TVerbosity::Verbose : v.Quiet ? TVerbosity::Quiet : TVerbosity::Normal;
+    if (v.Json && options.Command != "describe") return BadCommandLine("--json goes with describe only", chosenCommand);
     if (v.Check && options.Command != "export") return BadCommandLine("--check goes with export only", chosenCommand);
     if ((v.Audit || !v.AuditJson.empty()) && options.Command != "export")
         return BadCommandLine("--audit and --audit-json go with export only", chosenCommand);
@@ -237,6 +257,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
     options.Check = v.Check;
     options.Audit = v.Audit;
     options.AuditJson = v.AuditJson;
+    options.Json = v.Json;
     options.PluginPath = v.PluginPath;
     options.PcbModulePath = v.PcbModulePath;
     if (options.Format.size() > MaxLengthPrefixed)

@@ -15,6 +15,7 @@ struct TOptions {
     int32_t ParameterBuffer = 4096;
     bool HasParameters = false, HasFormat = false, TestMode = false, TraceProgress = false, DescribeAfter = false;
     bool Check = false, Audit = false;
+    bool Json = false;  // describe --json
     std::string AuditJson;
     TVerbosity Verbosity = TVerbosity::Normal;
     TDialogAnswers Answers;

@@ -151,6 +151,7 @@ int32_t TPresenter::ShowModal(ui::IDialogForm& form) {
     // A dialog still open after its answers is closed as the user would
     // leave it: with the window's close command.
     if (form.Result() == ui::mrNone) form.CloseRequested();
+    if (!preselected.empty()) NegativeAnswer = form.Result() == ui::mrOK ? CheckedChoice(form) : "cancelled";
     if (verbose)
         std::fprintf(Out, "  result %s\n", ResultWord(form.Result()));
     else if (Verbosity == TVerbosity::Normal)

@@ -41,6 +41,10 @@ public:
     // The first question answered No, as "QUESTION" was answered No; empty
     // when there was none.
     const std::string& Declined() const { return DeclinedQuestion; }
+    // The negative-coordinates dialog's answer as --negative-coords names
+    // it ("leave", "skip", "shift"), or "cancelled"; empty when it was not
+    // shown.
+    const std::string& NegativeCoordsAnswer() const { return NegativeAnswer; }
 
 private:
     const std::vector<TDialogAction>& ActionsFor(ui::IDialogForm& form) const;
@@ -54,6 +58,7 @@ private:
     TVerbosity Verbosity;
     int ErrorBoxes = 0;
     std::string DeclinedQuestion;
+    std::string NegativeAnswer;
 };
 
 // Parses "leave", "skip", "shift", "ok" or "cancel".

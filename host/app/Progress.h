@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace hostapp {
@@ -19,6 +20,9 @@ public:
     void Update();
     void Finish();
 
+    // Called with each display's caption when it closes, after the bar is gone.
+    std::function<void(const std::string& caption)> OnFinish;
+
 private:
     using TClock = std::chrono::steady_clock;
     // A pass may take more steps than it announced: the bar then counts
@@ -31,9 +35,20 @@ private:
     std::FILE* TraceOut;
     std::string Caption;
     int64_t Total = 0, Done = 0;
+    int Columns = 80;
     size_t DrawnLength = 0;
     int DrawnPercent = -1;
     TClock::time_point DrawnAt;
 };
+
+// The columns of the terminal at `stream`: its window size, else $COLUMNS,
+// else 80.
+int TerminalColumns(std::FILE* stream);
+
+// The bar's line for a terminal of `columns` columns: never more than
+// columns - 1 characters, so that the terminal does not wrap it. What does
+// not fit is taken from the caption: first from the front of the file name
+// in it (its directories, then its stem), then from its end.
+std::string BarLine(const std::string& caption, int64_t done, int64_t total, int columns);
 
 }  // namespace hostapp

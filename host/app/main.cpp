@@ -7,6 +7,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "HostOs.h"
 #include "Presenter.h"
 #include "Progress.h"
+#include "ResultLine.h"
 #include "ServerHost.h"
 #include "common/ParameterString.h"
 #include "common/SourceDateEpoch.h"
@@ -37,6 +40,10 @@ void PCBAPI_CALL ProgressInit(const char* caption, int32_t total) { g_Progress->
 void PCBAPI_CALL ProgressUpdate() { g_Progress->Update(); }
 void PCBAPI_CALL ProgressFinish() { g_Progress->Finish(); }
 
+using QueryBoard_t = int32_t(PCBAPI_CALL*)(uint8_t mode, pcbapi::THandle board, pcbapi::TBoardRecord* record);
+QueryBoard_t g_QueryBoard = nullptr;
+HostPcb_Describe_t g_DescribeJson = nullptr;
+
 template <typename Function>
 bool Bind(void* module, const char* name, Function& function) {
     function = reinterpret_cast<Function>(ModuleSymbol(module, name));
@@ -54,6 +61,8 @@ bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error)
     Bind(module, "HostPcb_GetServerObjects", pcb.GetServerObjects);
     Bind(module, "HostPcb_Describe", pcb.Describe);
     Bind(module, "HostPcb_ListObjects", pcb.ListObjects);
+    Bind(module, "PcbApi_QueryBoard", g_QueryBoard);
+    Bind(module, "HostPcb_DescribeJson", g_DescribeJson);
     if (!pcb.OpenDocument) return error = path + " is no PCB editor module", false;
     return true;
 }
@@ -167,6 +176,44 @@ void Result(const TCall& call, const char* format, const char* value) {
     std::fflush(call.Out);
 }
 
+// What the result line needs from before the call, and from the passes
+// during it (the progress display tells when the board was shifted); nothing
+// when quiet.
+struct TSummaryScope {
+    explicit TSummaryScope(const TCall& call) {
+        if (call.Options.Verbosity == TVerbosity::Quiet) return;
+        Summary.emplace(call.Client.ListObjects(), call.Client.Board);
+        g_Progress->OnFinish = [this](const std::string& caption) { Summary->PassFinished(caption); };
+    }
+    ~TSummaryScope() { g_Progress->OnFinish = nullptr; }
+    TSummaryScope(const TSummaryScope&) = delete;
+    TSummaryScope& operator=(const TSummaryScope&) = delete;
+
+    std::optional<TExportSummary> Summary;
+};
+
+bool BoardImperial(pcbapi::THandle board) {
+    pcbapi::TBoardRecord record;
+    return !g_QueryBoard || g_QueryBoard(1, board, &record) != 0 || record.DisplayUnitImperial != 0;
+}
+
+// After a call that wrote its target: what was written and what it cost,
+// on standard error.
+void PrintResultLine(const TCall& call, const TSummaryScope& scope, const std::string& target, bool toStdout) {
+    const std::optional<TExportSummary>& summary = scope.Summary;
+    if (!summary) return;
+    const std::string report = ReportNameOf(target);
+    std::ifstream in(report, std::ios::binary);
+    const bool reportKept = in.is_open();
+    const std::string reportText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string shownTarget = toStdout ? "the file to standard output (its report is not kept)" : ShownPath(target);
+    const std::string shownReport = toStdout || !reportKept ? "" : ShownPath(report);
+    const std::string line = summary->Line(shownTarget, shownReport, reportText, BoardImperial(call.Client.Board),
+                                           call.Presenter.NegativeCoordsAnswer());
+    std::fflush(call.Out);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
     const TOptions& options = call.Options;
     GetPcbExporterDescription_t describe;
@@ -178,6 +225,7 @@ int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
     if (toStdout && !MakeScratchTarget(options.Board, target, error)) return Fail(error);
     const std::string format = options.HasFormat ? options.Format : describe();
     const TFileStamp before = StampOf(target);
+    const TSummaryScope summary(call);
     const bool result = exportFile(LengthPrefixed(target).data(), LengthPrefixed(format).data()) != 0;
     Result(call, "ExportFileFromPcb: %s\n", result ? "True" : "False");
     if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
@@ -188,6 +236,7 @@ int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
     if (status == 0 && (options.Audit || !options.AuditJson.empty()))
         status = RunAudit(call.Client.ListObjects(), call.Client.Board, target, options.Audit, options.AuditJson,
                           call.Out);
+    PrintResultLine(call, summary, target, toStdout);
     if (toStdout && !CopyToStdout(target)) return Fail("cannot write to standard output");
     return status;
 }
@@ -207,11 +256,13 @@ int RunSaver(const TCall& call, void* plugin, const std::string& pluginPath) {
     if (!Bind(plugin, "Orvex16Saver", saver)) return Fail(pluginPath + " lacks Orvex16Saver");
     const std::string target = common::TParameterString(options.Parameters).Get("FileName");
     const TFileStamp before = StampOf(target);
+    const TSummaryScope summary(call);
     const int32_t result = saver(options.HasParameters ? options.Parameters.c_str() : nullptr);
     Result(call, "Orvex16Saver: %s\n", std::to_string(result).c_str());
     if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
     const TFileStamp after = StampOf(target);
     if (target.empty() || !after.Exists || after == before) return NothingWritten(call, target, SaverDeclines(options));
+    PrintResultLine(call, summary, target, false);
     return 0;
 }
 
@@ -236,6 +287,7 @@ int RunCommand(const TCall& call, void* plugin) {
     const std::string& chosen = options.FileDialog.Path;
     const TFileStamp namedBefore = StampOf(named), chosenBefore = StampOf(chosen);
     std::string after;
+    const TSummaryScope summary(call);
     const int status = RunServerCommand(server, options.ServerCommand, options.Parameters, options.ParameterBuffer,
                                         call.Client.GetCurrentView(), call.Out, options.Verbosity, after);
     if (status != 0) return status;
@@ -245,6 +297,7 @@ int RunCommand(const TCall& call, void* plugin) {
     const TFileStamp now = StampOf(target);
     if (target.empty() || !now.Exists || now == (fromDialog ? chosenBefore : namedBefore))
         return NothingWritten(call, target, call.Client.FileDialogShown ? "" : CommandDeclines(call, after));
+    PrintResultLine(call, summary, target, false);
     return 0;
 }
 
@@ -279,8 +332,9 @@ int Run(const TOptions& options) {
     if (pcb.SetClient) pcb.SetClient(&client);
     if (!client.OpenBoard(options.Board, error)) return Fail(error);
     if (options.Command == "describe") {
-        if (!pcb.Describe) return Fail("the PCB editor module cannot describe boards");
-        pcb.Describe(client.Board, PrintLine, nullptr);
+        const HostPcb_Describe_t describe = options.Json ? g_DescribeJson : pcb.Describe;
+        if (!describe) return Fail("the PCB editor module cannot describe boards");
+        describe(client.Board, PrintLine, nullptr);
         return 0;
     }
 

@@ -514,6 +514,7 @@ THandle PCBAPI_CALL HostPcb_OpenDocument(const char* path, char* error, int32_t 
         CopyOut(message, error, size);
         return 0;
     }
+    CopyOut(doc->loadNote, error, size);
     Db().SetCurrent(doc);
     return doc->board;
 }

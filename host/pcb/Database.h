@@ -493,6 +493,7 @@ struct Document {
     THandle board = 0;
     std::string fileName;
     std::string sourcePath;
+    std::string loadNote;  // what the loader noted about the description, for the user
     bool isLibrary = false;
     bool imperial = true;
     THostLayer currentLayer = TopLayer;

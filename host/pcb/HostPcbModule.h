@@ -13,6 +13,8 @@ extern "C" {
 // Loads a board description (docs/board-format.md) as an open document and
 // makes it the current board. Returns the board handle, or 0 with a message
 // naming the file, the place in it and what is wrong written into `error`.
+// A board opened with a note for the user (a bare number on a board whose
+// unit is mm) has the note in `error`, else it is empty.
 using HostPcb_OpenDocument_t = pcbapi::THandle(PCBAPI_CALL*)(const char* path, char* error, int32_t size);
 
 // Closes an open document: its board and every object in it are gone, and
@@ -48,6 +50,8 @@ using HostPcb_GetServerObjects_t = host::IPcbServerObjects*(PCBAPI_CALL*)();
 using HostPcb_Describe_t = void(PCBAPI_CALL*)(pcbapi::THandle board, void(PCBAPI_CALL* line)(const char* text,
                                                                                               void* context),
                                               void* context);
+// HostPcb_DescribeJson, of the same type: the same account as one JSON
+// document (docs/board-format.md, "describe --json"), in one call of `line`.
 
 // One object of a board as the editor holds it: what an audit of an export
 // compares the written file with. Texts stay valid during the call only.

@@ -99,8 +99,28 @@ const char* ShortInteger(const char* begin, const char* end, double& v) {
     return at;
 }
 
+// A bare number is a length in mil on every board. Where the board's display
+// unit is mm that may surprise: the first one read is noted, once per file.
+struct BareLengthNote {
+    bool armed = false;
+    std::string text;
+};
+BareLengthNote* g_bareLengthNote = nullptr;
+
+bool BareLengthToNote() { return g_bareLengthNote && g_bareLengthNote->armed; }
+
+void NoteBareLength(const Node& n) {
+    g_bareLengthNote->armed = false;
+    g_bareLengthNote->text = n.Path() +
+                             ": a bare number is a length in mil, though the board's display unit is mm "
+                             "(\"0.25mm\" is a length in mm)";
+}
+
 int32_t ReadLength(const Node& n) {
-    if (n.value.is_number()) return MilsToUnits(n, n.value.Number());
+    if (n.value.is_number()) {
+        if (BareLengthToNote()) NoteBareLength(n);
+        return MilsToUnits(n, n.value.Number());
+    }
     if (!n.value.is_string()) WrongType(n, "a length (a number of mil, or a string such as \"1.5mm\" or \"0.4in\")");
     const std::string_view s = n.value.String();
     double v = 0;
@@ -120,6 +140,7 @@ int32_t ReadLength(const Node& n) {
         Fail(n, Quote(s) + " is no length (use a number of mil, or \"1.5mm\", \"20mil\")");
     // Units are words of the description, and like its other words they are
     // written in lower case: "MM" is refused, not guessed at.
+    if (unit.empty() && BareLengthToNote()) NoteBareLength(n);
     if (unit == "mil" || unit.empty()) return MilsToUnits(n, v);
     if (unit == "mm") return MilsToUnits(n, v / 0.0254);
     if (unit == "in") return MilsToUnits(n, v * 1000.0);
@@ -295,6 +316,7 @@ public:
             Has("document") && ReadCode(Value("document", value), {{"board", 0}, {"library", 1}}, 1, "document kind") == 1;
         if (Has("fileName")) doc_.fileName = ReadString(Value("fileName", value));
         if (Has("unit")) doc_.imperial = ReadCode(Value("unit", value), {{"mil", 1}, {"mm", 0}}, 1, "unit") == 1;
+        if (g_bareLengthNote) g_bareLengthNote->armed = !doc_.imperial;
         doc_.currentLayer = Has("currentLayer") ? ReadLayer(Value("currentLayer", value)) : TopLayer;
         ReadGrid();
         ReadLayers();
@@ -1272,6 +1294,11 @@ Document* Load(Database& db, const std::string& path, ByteReader& reader, std::s
     doc->sourcePath = path;
     doc->fileName = path;
     Loader loader(db, *doc, reader, outline);
+    BareLengthNote note;
+    g_bareLengthNote = &note;
+    struct Disarm {
+        ~Disarm() { g_bareLengthNote = nullptr; }
+    } disarm;
     try {
         loader.Load();
     } catch (const LoadError& e) {
@@ -1287,6 +1314,7 @@ Document* Load(Database& db, const std::string& path, ByteReader& reader, std::s
         error = path + ": cannot be read: " + e.what();
         return nullptr;
     }
+    if (!note.text.empty()) doc->loadNote = path + ": " + note.text;
     return &db.AddDocument(std::move(doc));
 }
 

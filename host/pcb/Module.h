@@ -30,6 +30,9 @@ HOSTPCB_EXPORT host::IPcbServerObjects* PCBAPI_CALL HostPcb_GetServerObjects();
 HOSTPCB_EXPORT void PCBAPI_CALL HostPcb_Describe(pcbapi::THandle board,
                                                  void(PCBAPI_CALL* line)(const char* text, void* context),
                                                  void* context);
+HOSTPCB_EXPORT void PCBAPI_CALL HostPcb_DescribeJson(pcbapi::THandle board,
+                                                     void(PCBAPI_CALL* line)(const char* text, void* context),
+                                                     void* context);
 HOSTPCB_EXPORT int32_t PCBAPI_CALL HostPcb_ListObjects(pcbapi::THandle board,
                                                        void(PCBAPI_CALL* object)(const HostPcbObjectInfo* info,
                                                                                  void* context),

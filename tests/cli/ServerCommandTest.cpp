@@ -59,7 +59,8 @@ TEST_F(ServerCommand, NamedTargetIsExportedWithoutDialog) {
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, Header + ("Status display updated for " + Path("board.json") + "\n") +
                           "SaveVORNPCBFile: done\n"
-                          "Parameters: FileName=" + target + "|Mode=x|Result=True\n");
+                          "Parameters: FileName=" + target + "|Mode=x|Result=True\n" +
+                          "wrote " + target + " and " + Path("a.Rep") + ": no warnings\n");
     EXPECT_TRUE(Exported(target));
 }
 

@@ -15,7 +15,8 @@ namespace {
 const std::vector<std::string> AllFunctions = {PCBAPI_FUNCTIONS(HOSTPCB_NAME) "HostPcb_OpenDocument",
                                                "HostPcb_GetDocumentInfo", "HostPcb_RunCommand",
                                                "HostPcb_SetProgressSink", "HostPcb_SetClient",
-                                               "HostPcb_GetServerObjects", "HostPcb_Describe"};
+                                               "HostPcb_GetServerObjects", "HostPcb_Describe",
+                                               "HostPcb_DescribeJson"};
 #undef HOSTPCB_NAME
 
 // In the order of the function list.
