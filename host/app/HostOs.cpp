@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #endif
 
@@ -81,6 +82,10 @@ TFileStamp StampOf(const std::string& path) {
 
 void BinaryStdout() { _setmode(_fileno(stdout), _O_BINARY); }
 
+// A Windows program started without a console has no standard handles, and
+// the C runtime then writes nowhere; no file takes their place.
+void OpenStandardStreams() {}
+
 #else
 
 void* LoadModule(const std::string& path, std::string& error) {
@@ -138,6 +143,14 @@ TFileStamp StampOf(const std::string& path) {
 }
 
 void BinaryStdout() {}
+
+void OpenStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor: this one, as the lower ones are open.
+        if (::open("/dev/null", O_RDWR) != fd) std::_Exit(2);
+    }
+}
 
 #endif
 

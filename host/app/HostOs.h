@@ -8,6 +8,11 @@
 
 namespace hostapp {
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, before
+// anything else is opened: a file opened later would otherwise get one of
+// those numbers, and what is printed would land in it.
+void OpenStandardStreams();
+
 // Loads a module by path; null with a message in `error` on failure.
 void* LoadModule(const std::string& path, std::string& error);
 void* ModuleSymbol(void* module, const char* name);

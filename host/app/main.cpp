@@ -319,6 +319,7 @@ int ResolveTargets(TOptions& options) {
 }  // namespace hostapp
 
 int main(int argc, char** argv) {
+    hostapp::OpenStandardStreams();
     hostapp::TOptions options;
     if (const int status = hostapp::ParseCommandLine(argc, argv, options); status >= 0) return status;
     if (const int status = hostapp::ResolveTargets(options); status >= 0) return status;
