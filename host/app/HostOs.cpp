@@ -1,6 +1,7 @@
 #include "HostOs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -155,5 +156,43 @@ void OpenStandardStreams() {
 #endif
 
 bool DeleteFileIfExists(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+namespace {
+bool SameIdentity(const TFileStamp& a, const TFileStamp& b) {
+    return a.Exists && b.Exists && a.Volume == b.Volume && a.Index == b.Index;
+}
+
+size_t NameStart(const std::string& path) {
+    const size_t slash = path.find_last_of(
+#if defined(_WIN32)
+        "\\/"
+#else
+        "/"
+#endif
+    );
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+#if defined(_WIN32)
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+#else
+    return a == b;
+#endif
+}
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    const TFileStamp first = StampOf(a), second = StampOf(b);
+    if (first.Exists || second.Exists) return SameIdentity(first, second);
+    const std::string x = AbsolutePath(a), y = AbsolutePath(b);
+    const size_t i = NameStart(x), j = NameStart(y);
+    if (!SameName(x.substr(i), y.substr(j))) return false;
+    const TFileStamp xDirectory = StampOf(x.substr(0, i)), yDirectory = StampOf(y.substr(0, j));
+    if (xDirectory.Exists || yDirectory.Exists) return SameIdentity(xDirectory, yDirectory);
+    return SameName(x, y);
+}
 
 }  // namespace hostapp

@@ -36,6 +36,11 @@ struct TFileStamp {
 };
 TFileStamp StampOf(const std::string& path);
 
+// Whether two names name one file: the same file where one exists (device
+// and inode, volume and index), otherwise the same name in the same
+// directory, or failing that the same absolute path.
+bool SameFile(const std::string& a, const std::string& b);
+
 // Standard output in binary mode: the bytes of a file copied to it stay as
 // they are (Windows would turn LF into CR LF).
 void BinaryStdout();

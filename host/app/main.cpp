@@ -266,8 +266,9 @@ int Run(const TOptions& options) {
         options.PcbModulePath.empty() ? ExecutableDirectory() + PcbModuleFileName : options.PcbModulePath;
     if (!LoadPcbModule(modulePath, pcb, error)) return Fail("cannot load the PCB editor module: " + error);
 
-    // With the file on standard output, everything else goes to standard error.
-    std::FILE* out = IsStdoutTarget(options.Target) ? stderr : stdout;
+    // With the file or the audit on standard output, everything else goes to
+    // standard error.
+    std::FILE* out = IsStdoutTarget(options.Target) || IsStdoutTarget(options.AuditJson) ? stderr : stdout;
     g_DescribeOut = out;
     const bool bar = options.Verbosity != TVerbosity::Quiet && StderrIsTerminal();
     static TProgressDisplay progress(bar ? stderr : nullptr, options.TraceProgress ? out : nullptr);
@@ -297,6 +298,48 @@ int Run(const TOptions& options) {
     return status;
 }
 
+struct TNamedFile {
+    std::string What, Path;
+};
+
+// The files a call may write, each with its report.
+std::vector<TNamedFile> Outputs(const TOptions& options) {
+    std::vector<TNamedFile> outputs;
+    auto add = [&](const std::string& what, const std::string& path) {
+        if (path.empty() || IsStdoutTarget(path)) return;
+        outputs.push_back({what, path});
+        outputs.push_back({"the report", ReportFileName(path)});
+    };
+    if (options.Command == "export") add("the target", options.Target);
+    if (options.Command == "saver" || options.Command == "command")
+        add("the FileName", common::TParameterString(options.Parameters).Get("FileName"));
+    if (options.Command == "command" && options.FileDialog.Confirm) add("the file dialog's choice", options.FileDialog.Path);
+    if (!options.AuditJson.empty() && !IsStdoutTarget(options.AuditJson))
+        outputs.push_back({"the --audit-json file", options.AuditJson});
+    return outputs;
+}
+
+// An output is never an input: the call would replace the board description
+// (or one output another) and still end in success. The outputs of an export
+// are compared with each other too; a command's FileName and its file
+// dialog's choice are alternatives.
+int RefuseSharedFiles(const TOptions& options) {
+    const std::vector<TNamedFile> outputs = Outputs(options);
+    auto same = [](const TNamedFile& a, const TNamedFile& b) {
+        if (!SameFile(a.Path, b.Path)) return -1;
+        return Fail(a.What + " " + a.Path + " and " + b.What + " " + b.Path + " are the same file");
+    };
+    if (IsStdoutTarget(options.Target) && IsStdoutTarget(options.AuditJson))
+        return Fail("the target and the --audit-json file cannot both be standard output (-)");
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (const int status = same(outputs[i], {"the board description", options.Board}); status >= 0)
+            return status;
+        for (size_t j = i + 1; j < outputs.size() && options.Command == "export"; ++j)
+            if (const int status = same(outputs[j], outputs[i]); status >= 0) return status;
+    }
+    return -1;
+}
+
 // What the command line names, as the host's file dialogs would hand it to
 // the plug-in: absolute paths, and none longer than the host can pass.
 int ResolveTargets(TOptions& options) {
@@ -309,6 +352,7 @@ int ResolveTargets(TOptions& options) {
                         " characters; the host passes at most 255");
     }
     if (options.FileDialog.Confirm) options.FileDialog.Path = AbsolutePath(options.FileDialog.Path);
+    if (const int status = RefuseSharedFiles(options); status >= 0) return status;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && !common::ParseSourceDateEpoch(epoch))
         return Fail("SOURCE_DATE_EPOCH=" + std::string(epoch) + " is no time: it takes the seconds since 1970, 0 to " +
                     std::to_string(common::LatestSourceDate));
