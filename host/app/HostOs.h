@@ -36,6 +36,15 @@ struct TFileStamp {
 };
 TFileStamp StampOf(const std::string& path);
 
+// Makes a new directory of this process's own in `base` (which ends in a
+// path delimiter), to be removed with the files in it however the process
+// ends: at its exit, and on SIGHUP, SIGINT, SIGPIPE or SIGTERM, which then end
+// the process as they would have. Empty, with the system's reason in `error`,
+// when none can be made.
+std::string MakeScratchDirectory(const std::string& base, std::string& error);
+// Removes the scratch directory now.
+void RemoveScratchDirectory();
+
 // Whether two names name one file: the same file where one exists (device
 // and inode, volume and index), otherwise the same name in the same
 // directory, or failing that the same absolute path.

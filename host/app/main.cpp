@@ -92,31 +92,30 @@ int ExportFailed(std::FILE* out) {
 
 // The export to standard output goes to a file in a directory of its own,
 // removed when pcbhost ends, however it ends (an error box in test mode ends
-// the process from inside the plug-in).
-std::string g_ScratchDirectory;
-
-void RemoveScratchDirectory() {
-    if (g_ScratchDirectory.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(g_ScratchDirectory, ignored);
-    g_ScratchDirectory.clear();
-}
-
+// the process from inside the plug-in). The plug-in's temporary files go
+// there too.
 bool MakeScratchTarget(const std::string& board, std::string& target, std::string& error) {
     std::error_code failed;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(failed);
+    std::string base = std::filesystem::temp_directory_path(failed).string();
     if (failed) return error = "no temporary directory: " + failed.message(), false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path directory =
-            base / ("pcbhost-" + std::to_string(ProcessIdentifier()) + "-" + std::to_string(attempt));
-        if (!std::filesystem::create_directory(directory, failed) || failed) continue;
-        g_ScratchDirectory = directory.string();
-        std::atexit(RemoveScratchDirectory);
-        std::string stem = std::filesystem::path(board).stem().string();
-        target = AbsolutePath((directory / ((stem.empty() ? "board" : stem) + ".pcb")).string());
-        return true;
-    }
-    return error = "cannot make a directory in " + base.string(), false;
+    // The scratch file's name is the target's name in the file's first line.
+    if (base.find('"') != std::string::npos || common::HasControlCharacters(base))
+        return error = "the temporary directory " + common::PrintableText(base) +
+                       " holds a double quote or a control character, which the target's name cannot hold: "
+                       "set TMPDIR to another directory for the target -",
+               false;
+    if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
+    const std::string directory = MakeScratchDirectory(base, error);
+    if (directory.empty()) return false;
+    SetEnvironment("TMPDIR", directory.c_str());
+    std::string stem = std::filesystem::path(board).stem().string();
+    if (stem.empty() || stem.find('"') != std::string::npos || common::HasControlCharacters(stem)) stem = "board";
+    target = AbsolutePath(directory + "/" + stem + ".pcb");
+    if (target.size() > MaxLengthPrefixed)
+        return error = "the target - would be written as " + target + ", over the 255 characters the host passes: " +
+                       "set TMPDIR to a shorter directory",
+               false;
+    return true;
 }
 
 bool CopyToStdout(const std::string& file) {
