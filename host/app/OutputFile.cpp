@@ -51,7 +51,41 @@ unsigned long ProcessNumber() {
 #endif
 }
 
+// Writes a block to a new file in the directory, then removes it.
+std::string ProbeDirectory(const fs::path& directory) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path probe =
+            directory / (".pcbhost-probe-" + std::to_string(ProcessNumber()) + "-" + std::to_string(attempt));
+        std::FILE* file = std::fopen(probe.string().c_str(), "wbx");
+        if (!file && errno == EEXIST) continue;
+        std::string reason;
+        const bool written = WriteInPlace(file, std::string(4096, ' '), reason);
+        if (file) std::remove(probe.string().c_str());
+        return written ? "" : reason;
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string WhyCannotWrite(const std::string& path) {
+    std::error_code failed;
+    const fs::file_status status = fs::status(path, failed);
+    if (fs::is_directory(status)) return SystemReason(EISDIR);
+    if (fs::is_character_file(status)) return "a character device, not a regular file";
+    if (fs::is_block_file(status)) return "a block device, not a regular file";
+    if (fs::exists(status) && !fs::is_regular_file(status)) return "not a regular file";
+    if (failed && failed != std::errc::no_such_file_or_directory) return failed.message();
+    const fs::path directory = fs::path(path).parent_path();
+    if (std::string reason = ProbeDirectory(directory.empty() ? fs::path(".") : directory); !reason.empty())
+        return reason;
+    // The plug-in writes the file in the temporary directory first.
+    const fs::path temporary = fs::temp_directory_path(failed);
+    if (failed) return "";
+    if (std::string reason = ProbeDirectory(temporary); !reason.empty())
+        return reason + " (in the temporary directory " + temporary.string() + ")";
+    return "";
+}
 
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error) {
     if (path == "-") {

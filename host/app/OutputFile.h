@@ -13,4 +13,10 @@ namespace hostapp {
 // in `error`.
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error);
 
+// Why a file cannot be written at `path`, found by looking without touching
+// it: the system's reason (a directory there, a file where a directory should
+// be, no permission, a read-only or full disk where it or the temporary
+// directory lies), or "" when nothing is found.
+std::string WhyCannotWrite(const std::string& path);
+
 }  // namespace hostapp

@@ -1,6 +1,7 @@
 // pcbhost: the simulated host application. It opens a board description in
 // its PCB editor module, loads the export plug-in and calls the plug-in's
 // exported functions as the real host does.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "CommandLine.h"
 #include "Exports.h"
 #include "HostOs.h"
+#include "OutputFile.h"
 #include "Presenter.h"
 #include "Progress.h"
 #include "ServerHost.h"
@@ -83,10 +85,14 @@ using Orvex16Saver_t = int32_t(PCBAPI_CALL*)(const char*);
 
 // The plug-in's error box is its way of saying that the export failed (the
 // call itself returns what the format test gave): 6, and nothing to check.
-int ExportFailed(std::FILE* out) {
+// The box is the plug-in's; the system's reason, when the target cannot be
+// written, the host finds itself.
+int ExportFailed(std::FILE* out, const std::string& target) {
     // What the call printed comes first, wherever the two streams end up.
     std::fflush(out);
-    std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed\n");
+    const std::string reason = target.empty() ? "" : WhyCannotWrite(target);
+    const std::string why = reason.empty() ? "" : ": cannot write " + target + ": " + reason;
+    std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed%s\n", why.c_str());
     return 6;
 }
 
@@ -118,16 +124,19 @@ bool MakeScratchTarget(const std::string& board, std::string& target, std::strin
     return true;
 }
 
-bool CopyToStdout(const std::string& file) {
+// The file's bytes on standard output; the system's reason in `error`.
+bool CopyToStdout(const std::string& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in) return error = "cannot read " + file, false;
     std::fflush(stdout);
     BinaryStdout();
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        if (std::fwrite(buffer, 1, static_cast<size_t>(in.gcount()), stdout) != static_cast<size_t>(in.gcount()))
-            return false;
-    return std::fflush(stdout) == 0;
+    errno = 0;
+    bool written = true;
+    while (written && (in.read(buffer, sizeof buffer) || in.gcount() > 0))
+        written = std::fwrite(buffer, 1, static_cast<size_t>(in.gcount()), stdout) == static_cast<size_t>(in.gcount());
+    if (written && std::fflush(stdout) == 0) return true;
+    return error = std::strerror(errno != 0 ? errno : EIO), false;
 }
 
 // Why a call left its target as it was, from what the host saw during it.
@@ -179,7 +188,7 @@ int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
     const TFileStamp before = StampOf(target);
     const bool result = exportFile(LengthPrefixed(target).data(), LengthPrefixed(format).data()) != 0;
     Result(call, "ExportFileFromPcb: %s\n", result ? "True" : "False");
-    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
+    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out, target);
     if (!result) return 3;
     const TFileStamp after = StampOf(target);
     if (!after.Exists || after == before) return NothingWritten(call, toStdout ? "standard output" : target);
@@ -187,7 +196,7 @@ int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
     if (status == 0 && (options.Audit || !options.AuditJson.empty()))
         status = RunAudit(call.Client.ListObjects(), call.Client.Board, target, options.Audit, options.AuditJson,
                           call.Out);
-    if (toStdout && !CopyToStdout(target)) return Fail("cannot write to standard output");
+    if (toStdout && !CopyToStdout(target, error)) return Fail("cannot write to standard output: " + error);
     return status;
 }
 
@@ -208,7 +217,7 @@ int RunSaver(const TCall& call, void* plugin, const std::string& pluginPath) {
     const TFileStamp before = StampOf(target);
     const int32_t result = saver(options.HasParameters ? options.Parameters.c_str() : nullptr);
     Result(call, "Orvex16Saver: %s\n", std::to_string(result).c_str());
-    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
+    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out, target);
     const TFileStamp after = StampOf(target);
     if (target.empty() || !after.Exists || after == before) return NothingWritten(call, target, SaverDeclines(options));
     return 0;
@@ -238,9 +247,9 @@ int RunCommand(const TCall& call, void* plugin) {
     const int status = RunServerCommand(server, options.ServerCommand, options.Parameters, options.ParameterBuffer,
                                         call.Client.GetCurrentView(), call.Out, options.Verbosity, after);
     if (status != 0) return status;
-    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
     const bool fromDialog = call.Client.FileDialogShown && options.FileDialog.Confirm;
     const std::string& target = fromDialog ? chosen : named;
+    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out, target);
     const TFileStamp now = StampOf(target);
     if (target.empty() || !now.Exists || now == (fromDialog ? chosenBefore : namedBefore))
         return NothingWritten(call, target, call.Client.FileDialogShown ? "" : CommandDeclines(call, after));
