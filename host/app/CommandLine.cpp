@@ -123,7 +123,8 @@ void AddOptions(CLI::App& app, unsigned command, TValues& v) {
         ->option_text("PATH")
         ->group(Modules);
     // A value given twice is refused after the parse, in pcbhost's words.
-    for (CLI::Option* option : app.get_options(TakesValue)) option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    for (CLI::Option* option : app.get_options(TakesValue))
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 CLI::App* AddCommand(CLI::App& app, const char* name, const char* description, unsigned applies, TValues& values) {

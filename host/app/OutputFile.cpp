@@ -100,7 +100,8 @@ bool WriteOutputFile(const std::string& path, const std::string& text, std::stri
     std::error_code failed;
     const fs::file_status status = fs::status(path, failed);
     if (fs::is_directory(status)) return error = SystemReason(EISDIR), false;
-    if (fs::exists(status) && !fs::is_regular_file(status)) return WriteInPlace(std::fopen(path.c_str(), "wb"), text, error);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return WriteInPlace(std::fopen(path.c_str(), "wb"), text, error);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary =
             path + "." + std::to_string(ProcessNumber()) + "-" + std::to_string(attempt) + ".tmp";

@@ -321,7 +321,8 @@ std::vector<TNamedFile> Outputs(const TOptions& options) {
     if (options.Command == "export") add("the target", options.Target);
     if (options.Command == "saver" || options.Command == "command")
         add("the FileName", common::TParameterString(options.Parameters).Get("FileName"));
-    if (options.Command == "command" && options.FileDialog.Confirm) add("the file dialog's choice", options.FileDialog.Path);
+    if (options.Command == "command" && options.FileDialog.Confirm)
+        add("the file dialog's choice", options.FileDialog.Path);
     if (!options.AuditJson.empty() && !IsStdoutTarget(options.AuditJson))
         outputs.push_back({"the --audit-json file", options.AuditJson});
     return outputs;
