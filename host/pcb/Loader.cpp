@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
