@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "OutputFile.h"
 #include "common/Strings.h"
 #include "reader/Placement.h"
 #include "reader/Reader.h"
@@ -1118,12 +1119,9 @@ int RunAudit(HostPcb_ListObjects_t list, pcbapi::THandle board, const std::strin
     const TAuditResult result = AuditFiles(ListBoardObjects(list, board), target);
     if (table) std::fputs(AuditTable(result).c_str(), out);
     if (!jsonPath.empty()) {
-        std::FILE* file = std::fopen(jsonPath.c_str(), "wb");
-        const std::string json = AuditJson(result);
-        const bool written = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
-        const bool closed = file && std::fclose(file) == 0;
-        if (!written || !closed) {
-            std::fprintf(stderr, "pcbhost: cannot write the audit to %s\n", jsonPath.c_str());
+        std::string why;
+        if (!WriteOutputFile(jsonPath, AuditJson(result), why)) {
+            std::fprintf(stderr, "pcbhost: cannot write the audit to %s: %s\n", jsonPath.c_str(), why.c_str());
             return 8;
         }
     }

@@ -53,6 +53,8 @@ struct TValues {
          Quiet = false, Audit = false, Json = false;
 };
 
+bool TakesValue(const CLI::Option* option) { return option->nonpositional() && option->get_expected_min() > 0; }
+
 // The options a user answers dialogs and chooses output with.
 void AddUserOptions(CLI::App& app, unsigned command, TValues& v) {
     const char* const Dialogs = "Answers to the plug-in's dialogs";
@@ -138,6 +140,9 @@ void AddTestingOptions(CLI::App& app, unsigned command, TValues& v) {
 void AddOptions(CLI::App& app, unsigned command, TValues& v) {
     AddUserOptions(app, command, v);
     AddTestingOptions(app, command, v);
+    // A value given twice is refused after the parse, in pcbhost's words.
+    for (CLI::Option* option : app.get_options(TakesValue))
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 CLI::App* AddCommand(CLI::App& app, const char* name, const char* description, unsigned applies, TValues& values) {
@@ -155,6 +160,47 @@ std::string HelpHint(const CLI::App* command) {
 int BadCommandLine(const std::string& message, const CLI::App* command) {
     std::fprintf(stderr, "pcbhost: %s (see %s)\n", message.c_str(), HelpHint(command).c_str());
     return 2;
+}
+
+// What an option's value is, after "needs": "a FILE", "an ANSWER", "yes|no".
+std::string ValueWanted(const CLI::Option* option) {
+    const std::string text = option->get_option_text();
+    if (text.find('|') != std::string::npos) return text;
+    return (text.find_first_of("AEIOU") == 0 ? "an " : "a ") + text;
+}
+
+std::string NeedsValue(const CLI::Option* option) { return option->get_name() + " needs " + ValueWanted(option); }
+
+// "--name=" with nothing after the sign: the parser would take the next
+// argument for the value, even an option (a variable left unset in a script
+// would turn "--audit-json=$FILE --check" into an audit named "--check").
+std::string EmptyInlineValue(const CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") break;
+        if (argument.size() < 4 || argument.rfind("--", 0) != 0 || argument.back() != '=') continue;
+        const std::string name = argument.substr(0, argument.size() - 1);
+        const CLI::Option* option = app.get_option_no_throw(name);
+        for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+            if (!option) option = command->get_option_no_throw(name);
+        if (option && TakesValue(option)) return NeedsValue(option);
+    }
+    return "";
+}
+
+// An option that takes a value is given once, before or after the command,
+// and never with an empty value; a flag may be repeated.
+std::string MisgivenValue(const CLI::App& app, const CLI::App& command) {
+    for (const CLI::Option* option : command.get_options(TakesValue)) {
+        const CLI::Option* before = app.get_option_no_throw(option->get_name());
+        const size_t count = option->count() + (before ? before->count() : 0);
+        if (count > 1) return option->get_name() + " is given twice";
+        if (count == 0) continue;
+        const CLI::Option* given = option->count() ? option : before;
+        for (const std::string& value : given->results())
+            if (value.empty()) return NeedsValue(option);
+    }
+    return "";
 }
 
 // The parser's message in one line, in the words of the rest of pcbhost.
@@ -221,6 +267,8 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                     ForDescribe, v);
     describe->add_option("BOARD", options.Board, "the board description (JSON)")->required();
 
+    if (const std::string fault = EmptyInlineValue(app, argc, argv); !fault.empty())
+        return BadCommandLine(fault, &app);
     const int parsed = clihelp::Parse(app, argc, argv, [&](const CLI::ParseError& error) {
         const std::vector<CLI::App*> chosen = app.get_subcommands();
         return BadCommandLine(Explain(error, app), chosen.empty() ? &app : chosen.front());
@@ -237,6 +285,8 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
         return count > 0;
     };
 
+    if (const std::string fault = MisgivenValue(app, *chosenCommand); !fault.empty())
+        return BadCommandLine(fault, chosenCommand);
     if (v.Verbose && v.Quiet) return BadCommandLine("--verbose and --quiet exclude each other", chosenCommand);
     options.Verbosity = v.Verbose ? TVerbosity::Verbose : v.Quiet ? TVerbosity::Quiet : TVerbosity::Normal;
     if (v.Json && options.Command != "describe") return BadCommandLine("--json goes with describe only", chosenCommand);

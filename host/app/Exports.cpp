@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HostOs.h"
+#include "common/Strings.h"
 
 #if defined(_WIN32)
 #define HOST_EXPORT extern "C" __declspec(dllexport)
@@ -20,10 +21,21 @@ size_t NameStart(const std::string& name) {
     const size_t slash = name.find_last_of("/\\");
     return slash == std::string::npos ? 0 : slash + 1;
 }
+
+std::string ForceExtension(std::string name, const std::string& extension) {
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot >= NameStart(name)) name.erase(dot);
+    return name + "." + extension;
+}
 }  // namespace
 
 void SetExportedClient(TClient* client) { g_Client = client; }
 void SetExportedPresenter(TPresenter* presenter) { g_Presenter = presenter; }
+
+std::string ReportFileName(const std::string& target) {
+    const std::string report = ForceExtension(target, "Rep");
+    return common::SameText(report, target) ? target + ".Rep" : report;
+}
 
 }  // namespace hostapp
 
@@ -33,10 +45,7 @@ HOST_EXPORT host::IHostClient* PCBAPI_CALL ClientAPI_GetClientInterface() { retu
 
 HOST_EXPORT void PCBAPI_CALL ClientAPI_ForceFileNameExtension(const char* fileName, const char* extension,
                                                                char* buffer, int32_t size) {
-    std::string name = fileName ? fileName : "";
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot >= hostapp::NameStart(name)) name.erase(dot);
-    CopyText(name + "." + (extension ? extension : ""), buffer, size);
+    CopyText(hostapp::ForceExtension(fileName ? fileName : "", extension ? extension : ""), buffer, size);
 }
 
 // The host's file system maps every name onto the file of that name.

@@ -8,6 +8,11 @@
 
 namespace hostapp {
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, before
+// anything else is opened: a file opened later would otherwise get one of
+// those numbers, and what is printed would land in it.
+void OpenStandardStreams();
+
 // Loads a module by path; null with a message in `error` on failure.
 void* LoadModule(const std::string& path, std::string& error);
 void* ModuleSymbol(void* module, const char* name);
@@ -30,6 +35,20 @@ struct TFileStamp {
     bool operator==(const TFileStamp&) const = default;
 };
 TFileStamp StampOf(const std::string& path);
+
+// Makes a new directory of this process's own in `base` (which ends in a
+// path delimiter), to be removed with the files in it however the process
+// ends: at its exit, and on SIGHUP, SIGINT, SIGPIPE or SIGTERM, which then end
+// the process as they would have. Empty, with the system's reason in `error`,
+// when none can be made.
+std::string MakeScratchDirectory(const std::string& base, std::string& error);
+// Removes the scratch directory now.
+void RemoveScratchDirectory();
+
+// Whether two names name one file: the same file where one exists (device
+// and inode, volume and index), otherwise the same name in the same
+// directory, or failing that the same absolute path.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Standard output in binary mode: the bytes of a file copied to it stay as
 // they are (Windows would turn LF into CR LF).

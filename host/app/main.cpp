@@ -1,6 +1,7 @@
 // pcbhost: the simulated host application. It opens a board description in
 // its PCB editor module, loads the export plug-in and calls the plug-in's
 // exported functions as the real host does.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "CommandLine.h"
 #include "Exports.h"
 #include "HostOs.h"
+#include "OutputFile.h"
 #include "Presenter.h"
 #include "Progress.h"
 #include "ResultLine.h"
@@ -92,52 +94,58 @@ using Orvex16Saver_t = int32_t(PCBAPI_CALL*)(const char*);
 
 // The plug-in's error box is its way of saying that the export failed (the
 // call itself returns what the format test gave): 6, and nothing to check.
-int ExportFailed(std::FILE* out) {
+// The box is the plug-in's; the system's reason, when the target cannot be
+// written, the host finds itself.
+int ExportFailed(std::FILE* out, const std::string& target) {
     // What the call printed comes first, wherever the two streams end up.
     std::fflush(out);
-    std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed\n");
+    const std::string reason = target.empty() ? "" : WhyCannotWrite(target);
+    const std::string why = reason.empty() ? "" : ": cannot write " + target + ": " + reason;
+    std::fprintf(stderr, "pcbhost: the plug-in showed an error box: the export failed%s\n", why.c_str());
     return 6;
 }
 
 // The export to standard output goes to a file in a directory of its own,
 // removed when pcbhost ends, however it ends (an error box in test mode ends
-// the process from inside the plug-in).
-std::string g_ScratchDirectory;
-
-void RemoveScratchDirectory() {
-    if (g_ScratchDirectory.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(g_ScratchDirectory, ignored);
-    g_ScratchDirectory.clear();
-}
-
+// the process from inside the plug-in). The plug-in's temporary files go
+// there too.
 bool MakeScratchTarget(const std::string& board, std::string& target, std::string& error) {
     std::error_code failed;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(failed);
+    std::string base = std::filesystem::temp_directory_path(failed).string();
     if (failed) return error = "no temporary directory: " + failed.message(), false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path directory =
-            base / ("pcbhost-" + std::to_string(ProcessIdentifier()) + "-" + std::to_string(attempt));
-        if (!std::filesystem::create_directory(directory, failed) || failed) continue;
-        g_ScratchDirectory = directory.string();
-        std::atexit(RemoveScratchDirectory);
-        std::string stem = std::filesystem::path(board).stem().string();
-        target = AbsolutePath((directory / ((stem.empty() ? "board" : stem) + ".pcb")).string());
-        return true;
-    }
-    return error = "cannot make a directory in " + base.string(), false;
+    // The scratch file's name is the target's name in the file's first line.
+    if (base.find('"') != std::string::npos || common::HasControlCharacters(base))
+        return error = "the temporary directory " + common::PrintableText(base) +
+                       " holds a double quote or a control character, which the target's name cannot hold: "
+                       "set TMPDIR to another directory for the target -",
+               false;
+    if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
+    const std::string directory = MakeScratchDirectory(base, error);
+    if (directory.empty()) return false;
+    SetEnvironment("TMPDIR", directory.c_str());
+    std::string stem = std::filesystem::path(board).stem().string();
+    if (stem.empty() || stem.find('"') != std::string::npos || common::HasControlCharacters(stem)) stem = "board";
+    target = AbsolutePath(directory + "/" + stem + ".pcb");
+    if (target.size() > MaxLengthPrefixed)
+        return error = "the target - would be written as " + target + ", over the 255 characters the host passes: " +
+                       "set TMPDIR to a shorter directory",
+               false;
+    return true;
 }
 
-bool CopyToStdout(const std::string& file) {
+// The file's bytes on standard output; the system's reason in `error`.
+bool CopyToStdout(const std::string& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in) return error = "cannot read " + file, false;
     std::fflush(stdout);
     BinaryStdout();
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        if (std::fwrite(buffer, 1, static_cast<size_t>(in.gcount()), stdout) != static_cast<size_t>(in.gcount()))
-            return false;
-    return std::fflush(stdout) == 0;
+    errno = 0;
+    bool written = true;
+    while (written && (in.read(buffer, sizeof buffer) || in.gcount() > 0))
+        written = std::fwrite(buffer, 1, static_cast<size_t>(in.gcount()), stdout) == static_cast<size_t>(in.gcount());
+    if (written && std::fflush(stdout) == 0) return true;
+    return error = std::strerror(errno != 0 ? errno : EIO), false;
 }
 
 // Why a call left its target as it was, from what the host saw during it.
@@ -228,7 +236,7 @@ int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
     const TSummaryScope summary(call);
     const bool result = exportFile(LengthPrefixed(target).data(), LengthPrefixed(format).data()) != 0;
     Result(call, "ExportFileFromPcb: %s\n", result ? "True" : "False");
-    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
+    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out, target);
     if (!result) return 3;
     const TFileStamp after = StampOf(target);
     if (!after.Exists || after == before) return NothingWritten(call, toStdout ? "standard output" : target);
@@ -237,7 +245,7 @@ int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
         status = RunAudit(call.Client.ListObjects(), call.Client.Board, target, options.Audit, options.AuditJson,
                           call.Out);
     PrintResultLine(call, summary, target, toStdout);
-    if (toStdout && !CopyToStdout(target)) return Fail("cannot write to standard output");
+    if (toStdout && !CopyToStdout(target, error)) return Fail("cannot write to standard output: " + error);
     return status;
 }
 
@@ -259,7 +267,7 @@ int RunSaver(const TCall& call, void* plugin, const std::string& pluginPath) {
     const TSummaryScope summary(call);
     const int32_t result = saver(options.HasParameters ? options.Parameters.c_str() : nullptr);
     Result(call, "Orvex16Saver: %s\n", std::to_string(result).c_str());
-    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
+    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out, target);
     const TFileStamp after = StampOf(target);
     if (target.empty() || !after.Exists || after == before) return NothingWritten(call, target, SaverDeclines(options));
     PrintResultLine(call, summary, target, false);
@@ -291,9 +299,9 @@ int RunCommand(const TCall& call, void* plugin) {
     const int status = RunServerCommand(server, options.ServerCommand, options.Parameters, options.ParameterBuffer,
                                         call.Client.GetCurrentView(), call.Out, options.Verbosity, after);
     if (status != 0) return status;
-    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out);
     const bool fromDialog = call.Client.FileDialogShown && options.FileDialog.Confirm;
     const std::string& target = fromDialog ? chosen : named;
+    if (call.Presenter.ErrorBoxShown()) return ExportFailed(call.Out, target);
     const TFileStamp now = StampOf(target);
     if (target.empty() || !now.Exists || now == (fromDialog ? chosenBefore : namedBefore))
         return NothingWritten(call, target, call.Client.FileDialogShown ? "" : CommandDeclines(call, after));
@@ -319,8 +327,9 @@ int Run(const TOptions& options) {
         options.PcbModulePath.empty() ? ExecutableDirectory() + PcbModuleFileName : options.PcbModulePath;
     if (!LoadPcbModule(modulePath, pcb, error)) return Fail("cannot load the PCB editor module: " + error);
 
-    // With the file on standard output, everything else goes to standard error.
-    std::FILE* out = IsStdoutTarget(options.Target) ? stderr : stdout;
+    // With the file or the audit on standard output, everything else goes to
+    // standard error.
+    std::FILE* out = IsStdoutTarget(options.Target) || IsStdoutTarget(options.AuditJson) ? stderr : stdout;
     g_DescribeOut = out;
     const bool bar = options.Verbosity != TVerbosity::Quiet && StderrIsTerminal();
     static TProgressDisplay progress(bar ? stderr : nullptr, options.TraceProgress ? out : nullptr);
@@ -351,6 +360,49 @@ int Run(const TOptions& options) {
     return status;
 }
 
+struct TNamedFile {
+    std::string What, Path;
+};
+
+// The files a call may write, each with its report.
+std::vector<TNamedFile> Outputs(const TOptions& options) {
+    std::vector<TNamedFile> outputs;
+    auto add = [&](const std::string& what, const std::string& path) {
+        if (path.empty() || IsStdoutTarget(path)) return;
+        outputs.push_back({what, path});
+        outputs.push_back({"the report", ReportFileName(path)});
+    };
+    if (options.Command == "export") add("the target", options.Target);
+    if (options.Command == "saver" || options.Command == "command")
+        add("the FileName", common::TParameterString(options.Parameters).Get("FileName"));
+    if (options.Command == "command" && options.FileDialog.Confirm)
+        add("the file dialog's choice", options.FileDialog.Path);
+    if (!options.AuditJson.empty() && !IsStdoutTarget(options.AuditJson))
+        outputs.push_back({"the --audit-json file", options.AuditJson});
+    return outputs;
+}
+
+// An output is never an input: the call would replace the board description
+// (or one output another) and still end in success. The outputs of an export
+// are compared with each other too; a command's FileName and its file
+// dialog's choice are alternatives.
+int RefuseSharedFiles(const TOptions& options) {
+    const std::vector<TNamedFile> outputs = Outputs(options);
+    auto same = [](const TNamedFile& a, const TNamedFile& b) {
+        if (!SameFile(a.Path, b.Path)) return -1;
+        return Fail(a.What + " " + a.Path + " and " + b.What + " " + b.Path + " are the same file");
+    };
+    if (IsStdoutTarget(options.Target) && IsStdoutTarget(options.AuditJson))
+        return Fail("the target and the --audit-json file cannot both be standard output (-)");
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (const int status = same(outputs[i], {"the board description", options.Board}); status >= 0)
+            return status;
+        for (size_t j = i + 1; j < outputs.size() && options.Command == "export"; ++j)
+            if (const int status = same(outputs[j], outputs[i]); status >= 0) return status;
+    }
+    return -1;
+}
+
 // What the command line names, as the host's file dialogs would hand it to
 // the plug-in: absolute paths, and none longer than the host can pass.
 int ResolveTargets(TOptions& options) {
@@ -363,6 +415,7 @@ int ResolveTargets(TOptions& options) {
                         " characters; the host passes at most 255");
     }
     if (options.FileDialog.Confirm) options.FileDialog.Path = AbsolutePath(options.FileDialog.Path);
+    if (const int status = RefuseSharedFiles(options); status >= 0) return status;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && !common::ParseSourceDateEpoch(epoch))
         return Fail("SOURCE_DATE_EPOCH=" + std::string(epoch) + " is no time: it takes the seconds since 1970, 0 to " +
                     std::to_string(common::LatestSourceDate));
@@ -373,6 +426,7 @@ int ResolveTargets(TOptions& options) {
 }  // namespace hostapp
 
 int main(int argc, char** argv) {
+    hostapp::OpenStandardStreams();
     hostapp::TOptions options;
     if (const int status = hostapp::ParseCommandLine(argc, argv, options); status >= 0) return status;
     if (const int status = hostapp::ResolveTargets(options); status >= 0) return status;

@@ -365,7 +365,9 @@ ParseFault Record(std::size_t position, const std::string& token, const nlohmann
 
 class Checker {
 public:
-    explicit Checker(ByteReader& reader) : reader_(reader) {}
+    // `fast`: the fast parser reports a bracket or brace before it reads
+    // past it, the detailed one after.
+    Checker(ByteReader& reader, bool fast) : reader_(reader), fast_(fast) {}
 
     DocumentOutline outline;
     ParseFault fault;
@@ -416,6 +418,7 @@ private:
     static constexpr size_t FewKeys = 16;
 
     ByteReader& reader_;
+    const bool fast_;
     std::vector<Frame> frames_;  // kept between objects, for their memory
     size_t depth_ = 0;
     bool awaitingTopValue_ = false;
@@ -452,6 +455,12 @@ private:
     }
 
     bool Start(bool array) {
+        if (depth_ == MaxNesting) {
+            // The bracket or brace that opens one level too many.
+            const uint64_t at = fast_ || reader_.Offset() == 0 ? reader_.Offset() : reader_.Offset() - 1;
+            throw JsonError{LineColumn(reader_, at), "nested deeper than " + std::to_string(MaxNesting) + " levels",
+                            true};
+        }
         Begin(array ? json::value_t::array : json::value_t::object);
         if (frames_.size() <= depth_) frames_.emplace_back();
         Frame& f = frames_[depth_++];
@@ -673,7 +682,7 @@ void ParseValue(ByteReader& reader, const TopKey& key, Builder& builder) {
 
 
 DocumentOutline CheckDetailed(ByteReader& reader) {
-    Checker checker(reader);
+    Checker checker(reader, false);
     reader.Seek(0);
     const bool parsed = json::sax_parse(ByteIterator{&reader}, ByteIterator{}, &checker);
     if (reader.SawNul()) {
@@ -690,7 +699,7 @@ DocumentOutline CheckDetailed(ByteReader& reader) {
 
 DocumentOutline CheckDescription(ByteReader& reader) {
     {
-        Checker checker(reader);
+        Checker checker(reader, true);
         reader.Seek(0);
         if (FastParse<FastFlags>(reader, checker)) {
             for (TopKey& key : checker.outline.keys) key.fast = true;

@@ -210,7 +210,12 @@ struct DocumentOutline {
     std::vector<TopKey> keys;                  // in the order of the text
 };
 
-// Checks the whole description and finds its keys; throws JsonError.
+// The deepest nesting of arrays and objects a description may have; a
+// description needs a few levels, and each level costs the check memory.
+constexpr size_t MaxNesting = 100;
+
+// Checks the whole description and finds its keys; throws JsonError, also
+// for a description nested deeper than MaxNesting.
 DocumentOutline CheckDescription(ByteReader& reader);
 
 // The value of a key, whole, into `tree`.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -1309,6 +1310,9 @@ Document* Load(Database& db, const std::string& path, ByteReader& reader, std::s
         loader.DiscardObjects();
         error = e.Message(path);
         return nullptr;
+    } catch (const std::bad_alloc&) {
+        loader.DiscardObjects();
+        throw;
     } catch (const std::exception& e) {
         loader.DiscardObjects();
         error = path + ": cannot be read: " + e.what();
@@ -1318,21 +1322,37 @@ Document* Load(Database& db, const std::string& path, ByteReader& reader, std::s
     return &db.AddDocument(std::move(doc));
 }
 
+// Running out of memory is a fault of loading that file: the message names
+// it, as every other load error does.
+template <typename Load>
+Document* WithinMemory(const std::string& path, std::string& error, Load load) {
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        error = path + ": out of memory while loading the board description";
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 Document* LoadDocumentText(Database& db, const std::string& path, const std::string& text, std::string& error) {
-    ByteReader reader(text);
-    return Load(db, path, reader, error);
+    return WithinMemory(path, error, [&] {
+        ByteReader reader(text);
+        return Load(db, path, reader, error);
+    });
 }
 
 Document* LoadDocument(Database& db, const std::string& path, std::string& error) {
-    std::string reason;
-    std::unique_ptr<ByteReader> reader = ByteReader::Open(path, reason);
-    if (!reader) {
-        error = path + ": " + reason;
-        return nullptr;
-    }
-    return Load(db, path, *reader, error);
+    return WithinMemory(path, error, [&]() -> Document* {
+        std::string reason;
+        std::unique_ptr<ByteReader> reader = ByteReader::Open(path, reason);
+        if (!reader) {
+            error = path + ": " + reason;
+            return nullptr;
+        }
+        return Load(db, path, *reader, error);
+    });
 }
 
 }  // namespace hostpcb

@@ -27,21 +27,29 @@ std::string TempDirectory() {
     return result;
 }
 
-std::string CreateUniqueTempFile(const std::string& directory, const std::string& prefix) {
-    if (directory.empty()) return {};
+// Creates the file exclusively (never an existing file, nor what a link
+// points to) and returns it open for writing, its name in `name`; -1 when
+// none can be made.
+static int OpenUniqueTempFile(const std::string& directory, const std::string& prefix, std::string& name) {
+    if (directory.empty()) return -1;
     static std::mt19937 generator(std::random_device{}() ^ static_cast<unsigned>(getpid()));
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char number[16];
         std::snprintf(number, sizeof number, "%X", static_cast<unsigned>(generator() & 0xFFFFu));
-        std::string name = directory + prefix + number + ".tmp";
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) return {};
+        name = directory + prefix + number + ".tmp";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
     }
-    return {};
+    return -1;
+}
+
+std::string CreateUniqueTempFile(const std::string& directory, const std::string& prefix) {
+    std::string name;
+    const int fd = OpenUniqueTempFile(directory, prefix, name);
+    if (fd < 0) return {};
+    ::close(fd);
+    return name;
 }
 
 bool IsPathDelimiter(char c) { return c == '/'; }
@@ -79,12 +87,11 @@ static std::string DirectoryOf(const std::string& fileName) {
 // Copies `source` to a new file beside `target`, flushed to disk; returns its
 // name, empty on failure (nothing left behind).
 static std::string CopyBeside(const std::string& source, const std::string& target) {
-    const std::string dir = DirectoryOf(target);
-    std::string copy = CreateUniqueTempFile(dir, "~mv");
-    if (copy.empty()) return {};
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    int out = ::open(copy.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = in >= 0 && out >= 0;
+    std::string copy;
+    const int out = OpenUniqueTempFile(DirectoryOf(target), "~mv", copy);
+    if (out < 0) return {};
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0;
     char buffer[65536];
     while (ok) {
         ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -103,7 +110,7 @@ static std::string CopyBeside(const std::string& source, const std::string& targ
     }
     if (ok) ok = ::fsync(out) == 0;
     if (in >= 0) ::close(in);
-    if (out >= 0 && ::close(out) != 0) ok = false;
+    if (::close(out) != 0) ok = false;
     if (!ok) {
         ::unlink(copy.c_str());
         return {};
