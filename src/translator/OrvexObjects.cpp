@@ -558,6 +558,14 @@ void TOrvexPatternDef::Load() {
     for (int layer = 1; layer < LayerIdCount; ++layer) {
         if (layer != TopOverlay && !layerUsed[layer]) continue;
         const auto id = static_cast<uint8_t>(layer);
+        if (!Links_->IsLayerDefined(id)) {
+            for (const TComponentChild& child : children)
+                if ((child.Kind == eArcObject || child.Kind == eTrackObject || child.Kind == eTextObject ||
+                     child.Kind == eFillObject) && child.Object &&
+                    child.Object->HostLayer() == id && !IsOwnAttributeText(component, child.Handle))
+                    Links_->ReportOnUndefinedLayer(child.Handle, TextOf(component.NameText()));
+            continue;
+        }
         const std::string number = LayerNumber(Links_->LayerList, id);
         auto contents = std::make_unique<TOrvexLayerContents>(Handle, id, std::stoi(number));
         contents->Link(*Links_);

@@ -288,34 +288,49 @@ std::string UniqueDesignator(std::string name, const std::set<std::string>& used
 }
 
 void TOrvexExporter::RenameComponents() {
-    // The designators met so far, by their upper-case form.
+    // Every designator the board holds is taken before any is given, so that
+    // a new designator never takes the one a later component already has.
     std::set<std::string> usedUpper;
-    // For a designator met again: the number of the last new designator made
-    // from it. Every name of its count before that one is taken, so the next
-    // count starts there and many duplicates take linear time.
-    std::map<std::string, std::string> lastNumber;
-    PercentInit("Renaming Components", CountObjects(pcb::eComponentObject));
     pcb::TPcbComponent component;
     pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, 0, [&](THandle handle) {
         component.SetHandle(handle);
         component.ReadFromHost();
         const std::string name = component.GetName();
-        if (!name.empty()) {
-            std::string unique = name;
-            if (usedUpper.count(common::UpperCase(name))) {
-                const auto last = lastNumber.find(common::UpperCase(name));
-                const std::string start =
-                    last == lastNumber.end() ? name : name.substr(0, StemLength(name)) + last->second;
-                unique = UniqueDesignator(start, usedUpper);
-                lastNumber[common::UpperCase(name)] = unique.substr(StemLength(unique));
-            }
-            if (!common::SameText(unique, name)) {
-                pcb::TPcbText designator(component.NameText());
-                designator.ReadFromHost();
-                designator.SetText(unique);
-                designator.WriteToHost();
-            }
-            usedUpper.insert(common::UpperCase(pcb::TextOf(component.NameText())));
+        if (!name.empty()) usedUpper.insert(common::UpperCase(name));
+    });
+    // The designators kept so far: the first component of a designator
+    // keeps it, every later one is a duplicate.
+    std::set<std::string> keptUpper;
+    // For a designator met again: the number of the last new designator made
+    // from it. Every name of its count before that one is taken, so the next
+    // count starts there and many duplicates take linear time.
+    std::map<std::string, std::string> lastNumber;
+    const bool imperial = Board->DisplayUnitImperial();
+    PercentInit("Renaming Components", CountObjects(pcb::eComponentObject));
+    pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, 0, [&](THandle handle) {
+        component.SetHandle(handle);
+        component.ReadFromHost();
+        const std::string name = component.GetName();
+        const std::string upper = common::UpperCase(name);
+        if (!name.empty() && !keptUpper.insert(upper).second) {
+            const auto last = lastNumber.find(upper);
+            const std::string start =
+                last == lastNumber.end() ? name : name.substr(0, StemLength(name)) + last->second;
+            const std::string unique = UniqueDesignator(start, usedUpper);
+            lastNumber[upper] = unique.substr(StemLength(unique));
+            pcb::TPcbText designator(component.NameText());
+            designator.ReadFromHost();
+            designator.SetText(unique);
+            designator.WriteToHost();
+            const std::string given = pcb::TextOf(component.NameText());
+            usedUpper.insert(common::UpperCase(given));
+            // Where the user placed it: the shift for negative coordinates
+            // may have moved it for the export.
+            const auto x = static_cast<TCoord>(int64_t{component.X()} + ShiftX);
+            const auto y = static_cast<TCoord>(int64_t{component.Y()} + ShiftY);
+            report::LogWarning("Component " + name + " at (" + pcb::FormatLength(x, imperial) + ", " +
+                               pcb::FormatLength(y, imperial) + ") has the designator of an earlier component and " +
+                               "has been renamed " + given);
         }
         pcb::PcbApi_Percent_Update();
     });
