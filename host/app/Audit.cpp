@@ -556,6 +556,7 @@ struct TReportFacts {
     std::vector<TRenamed> Renamed;
     std::set<std::string> LayersOutsideStack;  // whose objects were left out
     std::multiset<std::string> IncompleteDimensions;  // "<type> Dimension On Layer <layer>"
+    std::multiset<std::string> DimensionsAtRangeEdge;  // the same
     std::multiset<std::string> WithoutDefinition;     // designators
 };
 
@@ -605,6 +606,7 @@ std::optional<std::string> OutsideStackLayer(std::string_view message) {
 
 TReportFacts ReadReport(const std::string& report) {
     static const std::string incomplete = " has fewer drawing primitives or reference points than its type needs";
+    static const std::string atEdge = " reaches the edge of the host's range of coordinates; it has not been exported";
     static const std::string noDefinition = "Did not find a component Definition for ";
     TReportFacts facts;
     size_t start = 0;
@@ -622,6 +624,8 @@ TReportFacts ReadReport(const std::string& report) {
                 facts.NegativeSkipped = true;
             if (const size_t at = message.find(incomplete); at != std::string::npos)
                 facts.IncompleteDimensions.insert(message.substr(0, at));
+            if (message.ends_with(atEdge))
+                facts.DimensionsAtRangeEdge.insert(message.substr(0, message.size() - atEdge.size()));
             if (message.rfind(noDefinition, 0) == 0) facts.WithoutDefinition.insert(message.substr(noDefinition.size()));
             if (auto rename = ReadRename(message)) facts.Renamed.push_back(std::move(*rename));
             if (auto layer = OutsideStackLayer(message)) facts.LayersOutsideStack.insert(std::move(*layer));
@@ -923,6 +927,9 @@ private:
         const uint8_t type = o.DimensionType;
         if (type == 0 || type == 8 || type == 9 || type > 10)
             return LeftOut("a dimension type the format does not hold");
+        if (TakeOne(Remaining.DimensionsAtRangeEdge,
+                    DimensionTypeName(type) + " Dimension On Layer " + Objects[IndexOf(o.Handle)].LayerName))
+            return LeftOut("at the edge of the host's range of coordinates (see the report)");
         if (Report.NegativeSkipped && (ReachesBelowZero(o) || ((type == 3) && !o.HasMeasuredObject)))
             return LeftOut("skipped for negative coordinates");
         if ((type == 3 || type == 10) && !o.HasMeasuredObject)

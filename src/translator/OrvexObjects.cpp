@@ -70,11 +70,6 @@ std::string NetClause(const std::string& net, const char* indent, const char* en
     return std::string(indent) + "(netNameRef \"" + common::EscapeText(common::ShortName(net, 20)) + "\")" + end;
 }
 
-TCoord Clamped(int64_t value) {
-    return static_cast<TCoord>(std::clamp<int64_t>(value, std::numeric_limits<TCoord>::min(),
-                                                   std::numeric_limits<TCoord>::max()));
-}
-
 template <class T>
 const T* As(const TOrvexObject& object) {
     return dynamic_cast<const T*>(&object);
@@ -451,7 +446,7 @@ void TOrvexLayerContents::WritePatternAttrs(common::TTextFile& file) const {
     }
 
     const bool imperial = IsImperial();
-    const auto v = [&](int64_t x) { return FormatLength(Clamped(x), imperial); };
+    const auto v = [&](int64_t x) { return FormatWideLength(x, imperial); };
     const std::string style = " (textStyleRef \"(Default)\") )";
     file.WriteLine("        (attr \"RefDes\" \"\" (pt " + v(newLeft) + " " + v(newTop + MilsToCoord(10)) +
                    ") (isVisible True)" + style);

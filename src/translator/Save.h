@@ -100,6 +100,9 @@ public:
     // to skip what reaches below zero.
     bool NegativeCoordsFilter(pcbapi::THandle handle);
     void ShiftPrimitives();
+    // True when the shift into the positive quadrant keeps the board's far
+    // edges within the range of a host coordinate.
+    bool ShiftStaysInRange() const;
     void RenameComponents();
     void MoveComponentsToTop();
     void ReturnComponents();

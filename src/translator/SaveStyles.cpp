@@ -221,7 +221,8 @@ bool TOrvexExporter::WritePadStyleDef(const std::string& name, const TPcbPad& pa
     line += "(layerType Plane) (padShapeType " + std::string(ThermalTypeName(PadCache)) + ") ";
     if (layer == MultiLayer && PadCache.ConnectionStyle == 1) {
         const TReliefDiameters relief = ReliefDiameters(pad.HoleSize(), PadCache);
-        line += "(outsideDiam " + v(relief.Outside) + ") (insideDiam " + v(relief.Inside) + ") (spokeWidth " +
+        line += "(outsideDiam " + pcb::FormatWideLength(relief.Outside, imperial) + ") (insideDiam " +
+                pcb::FormatWideLength(relief.Inside, imperial) + ") (spokeWidth " +
                 v(PadCache.SpokeWidth) + ") ";
     } else {
         line += "(shapeWidth 0.0) (shapeHeight 0.0) ";
