@@ -1,6 +1,7 @@
 #include "Audit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -251,14 +252,16 @@ public:
     std::vector<uint32_t> PlaceEntries;                            // by pattern number - 1: its pool entry
     std::unordered_map<const TItem*, std::vector<TEntry>> Local;   // pattern definitions in their own frames
     std::unordered_map<std::string, int64_t> LayerNumbers;
-    // A length in millimetres was read: the file is written in them.
-    mutable bool Metric = false;
+    // The file's lengths are in millimetres.
+    bool Metric = false;
 
     void Read() {
         // A record of the file's contents has a point among its items.
         size_t points = 0;
-        for (const TItem& item : Doc.AllItems())
+        for (const TItem& item : Doc.AllItems()) {
             if (item.Kind == TItemKind::Record && item.Length == 2 && Doc.Text(item) == "pt") ++points;
+            if (!Metric && item.Kind == TItemKind::Atom) Metric = IsMillimetres(Doc.Text(item));
+        }
         Pool.Reserve(points);
         for (const TItem& top : Doc.TopLevel())
             if (IsRecord(top, "library")) ReadLibrary(top);
@@ -271,6 +274,12 @@ private:
     std::unordered_map<std::string_view, const TItem*, orvexreader::TNameHash, orvexreader::TNameEqual> Patterns;
     std::vector<TEntry>* Collect = nullptr;  // while a pattern definition is read: its list
 
+    // A length in millimetres: a number with the unit.
+    static bool IsMillimetres(std::string_view text) {
+        return text.size() > 2 && text.ends_with("mm") && (std::isdigit(static_cast<unsigned char>(text[0])) ||
+                                                           text[0] == '-' || text[0] == '.');
+    }
+
     bool IsRecord(const TItem& item, std::string_view keyword) const {
         return item.Kind == TItemKind::Record && Doc.Text(item) == keyword;
     }
@@ -282,10 +291,7 @@ private:
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
         const std::string_view unit = text.substr(static_cast<size_t>(end - text.data()));
-        if (unit == "mm") {
-            Metric = true;
-            return value / 0.0254 * UnitsPerMil;
-        }
+        if (unit == "mm") return value / 0.0254 * UnitsPerMil;
         if (unit.empty() || unit == "mil") return value * UnitsPerMil;
         return std::nullopt;
     }

@@ -1308,7 +1308,7 @@ void WarnOfLayersOutsideStack(Document& doc, const std::string& path) {
         const bool inStack = s.previous != 0 || s.next != 0;
         if (inStack && (s.enabled || IsInternalPlane(layer))) continue;
         std::fprintf(stderr, "%s: warning: layer %s holds %zu object%s but %s; an export leaves %s out\n",
-                     Shown(path).c_str(), LayerName(layer).c_str(), count, count == 1 ? "" : "s",
+                     path.c_str(), LayerName(layer).c_str(), count, count == 1 ? "" : "s",
                      inStack ? "is disabled" : "is not in the layer stack", count == 1 ? "it" : "them");
     }
 }

@@ -238,7 +238,8 @@ bool TOrvexExporter::WritePadStyleDef(const std::string& name, const TPcbPad& pa
     if (stackMode == 2) {
         for (int mid = MidLayer1; mid <= MidLayer30; ++mid) {
             const auto midLayer = static_cast<TLayerId>(mid);
-            if (pad.ShapeOnLayer(midLayer) == 0) continue;
+            // A layer the file does not define has no shape to be given.
+            if (pad.ShapeOnLayer(midLayer) == 0 || !IsLayerDefined(midLayer)) continue;
             begin();
             line += "(layerNumRef " + n(midLayer) + ") ";
             AppendShapeClause(*this, line, ShapeOnLayer(pad, midLayer));
