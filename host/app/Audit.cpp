@@ -35,6 +35,9 @@ constexpr double Tolerance = 2 * UnitsPerMil;
 // An outline that begins with an arc begins on the first point of the arc's
 // run, which lies within 10 mil of the outline's first vertex.
 constexpr double OutlineTolerance = 11 * UnitsPerMil;
+// Where the library workspace puts a footprint's origin, in x and in y; the
+// listing gives a footprint's primitives relative to it.
+constexpr double LibraryOrigin = 50000 * UnitsPerMil;
 // The length to which the exporter shortens the names it defines.
 constexpr size_t DefinedNameLimit = 30;
 
@@ -886,8 +889,15 @@ private:
     // A primitive of a footprint library's footprint, in its pattern.
     TVerdict FootprintPart(size_t i) {
         const uint32_t owner = Footprints.at(Objects[i].Footprint);
-        if (owner == 0) return LeftOut(UnexplainedReason);
-        return PatternPart(Objects[i].Info, owner);
+        const TVerdict verdict = owner == 0 ? LeftOut(UnexplainedReason) : PatternPart(Objects[i].Info, owner);
+        // The test for negative coordinates sees the footprint where the
+        // library workspace puts it.
+        const HostPcbObjectInfo& o = Objects[i].Info;
+        if (verdict.Reason == UnexplainedReason && Report.NegativeSkipped &&
+            (o.Bounds.Left + LibraryOrigin - static_cast<double>(o.StrokeWidth) < 0 ||
+             o.Bounds.Bottom + LibraryOrigin - static_cast<double>(o.StrokeWidth) < 0))
+            return LeftOut("skipped for negative coordinates");
+        return verdict;
     }
 
     TVerdict PatternPart(const HostPcbObjectInfo& o, uint32_t number) {

@@ -235,9 +235,13 @@ void TOrvexExporter::ReportSkippedPrimitives() {
         }
         pcb::TPCBObject object(handle);
         object.ReadFromHost();
+        // A footprint's primitive is placed from the footprint's origin, as
+        // the file writes it.
+        const int64_t origin = Board->IsLibrary() ? pcb::LibraryWorkspaceOffset : 0;
         report::LogWarning("Free " + std::string(pcb::ObjectKindName(kind)) + " Object On Layer " +
                            std::string(pcb::LayerName(object.Layer())) + " at (" +
-                           pcb::FormatLength(object.X(), imperial) + ", " + pcb::FormatLength(object.Y(), imperial) +
+                           pcb::FormatWideLength(object.X() - origin, imperial) + ", " +
+                           pcb::FormatWideLength(object.Y() - origin, imperial) +
                            ") has negative coordinates and has not been exported");
     });
     if (skipped > NamedSkippedLimit)

@@ -357,9 +357,12 @@ TEST_F(AuditRun, SkippedComponentIsNamedByItsDesignator) {
 TEST_F(AuditRun, OnlyTheDuplicateDesignatorIsRenamedAndSaidSo) {
     const fs::path board = Dir / "board.json";
     std::ofstream(board) << R"({ "components": [
-        { "designator": "R1", "pattern": "P", "x": 1000, "y": 800, "primitives": [ { "kind": "pad", "name": "1", "size": 50 } ] },
-        { "designator": "R1", "pattern": "P", "x": 1300, "y": 800, "primitives": [ { "kind": "pad", "name": "1", "size": 50 } ] },
-        { "designator": "R2", "pattern": "P", "x": 1600, "y": 800, "primitives": [ { "kind": "pad", "name": "1", "size": 50 } ] } ] })";
+        { "designator": "R1", "pattern": "P", "x": 1000, "y": 800,
+          "primitives": [ { "kind": "pad", "name": "1", "size": 50 } ] },
+        { "designator": "R1", "pattern": "P", "x": 1300, "y": 800,
+          "primitives": [ { "kind": "pad", "name": "1", "size": 50 } ] },
+        { "designator": "R2", "pattern": "P", "x": 1600, "y": 800,
+          "primitives": [ { "kind": "pad", "name": "1", "size": 50 } ] } ] })";
     const auto run = Run("--audit --describe-after export " + Q(board) + " " + Q(Dir / "b.pcb"));
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
@@ -498,11 +501,15 @@ TEST_F(AuditRun, ObjectsOnLayersOutsideTheStackAreLeftOutAndNamed) {
 }
 
 // The probe's two false losses: a footprint written upper-cased and a track
-// beside a track of no length are both found in the file.
+// beside a track of no length are both found in the file. A footprint's pad
+// below the library workspace's zero is skipped for a known reason.
 TEST_F(AuditRun, NoFalseLoss) {
     for (const char* board :
          {R"({"document": "library", "footprints": [{"name": "ab", "primitives": [
               {"kind": "pad", "name": "1", "x": -40, "size": 60, "hole": 30}]}]})",
+          R"({"document": "library", "footprints": [{"name": "N", "primitives": [
+              {"kind": "pad", "name": "1", "x": 100, "y": -60000, "size": 60},
+              {"kind": "pad", "name": "2", "x": 100, "y": 200, "size": 60}]}]})",
           R"({"objects": [{"kind": "track", "x1": 100, "y1": 100, "x2": 100, "y2": 100},
                           {"kind": "track", "x1": 101, "y1": 100, "x2": 100, "y2": 100}]})"}) {
         std::ofstream(Dir / "board.json") << board;
