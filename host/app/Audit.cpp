@@ -563,6 +563,8 @@ private:
 struct TReportFacts {
     bool NegativeSkipped = false;
     std::vector<TRenamed> Renamed;
+    // The shift that the exporter held back at the edge of the range, in mil.
+    std::optional<std::pair<double, double>> LimitedShift;
     std::set<std::string> LayersOutsideStack;  // whose objects were left out
     std::multiset<std::string> IncompleteDimensions;  // "<type> Dimension On Layer <layer>"
     std::multiset<std::string> DimensionsAtRangeEdge;  // the same
@@ -613,6 +615,19 @@ std::optional<std::string> OutsideStackLayer(std::string_view message) {
     return std::string(layer);
 }
 
+// The offsets of "... it has been moved by (<x>, <y>) only, and ...".
+std::optional<std::pair<double, double>> LimitedShift(std::string_view message) {
+    static constexpr std::string_view moved = "it has been moved by (", comma = ", ", only = ") only";
+    const size_t start = message.find(moved);
+    if (start == std::string_view::npos) return std::nullopt;
+    const size_t split = message.find(comma, start), end = message.find(only, start);
+    if (split == std::string_view::npos || end == std::string_view::npos || split > end) return std::nullopt;
+    const auto x = ReportLength(message.substr(start + moved.size(), split - start - moved.size()));
+    const auto y = ReportLength(message.substr(split + comma.size(), end - split - comma.size()));
+    if (!x || !y) return std::nullopt;
+    return std::pair{*x, *y};
+}
+
 TReportFacts ReadReport(const std::string& report) {
     static const std::string incomplete = " has fewer drawing primitives or reference points than its type needs";
     static const std::string atEdge = " reaches the edge of the host's range of coordinates; it has not been exported";
@@ -638,6 +653,7 @@ TReportFacts ReadReport(const std::string& report) {
             if (message.rfind(noDefinition, 0) == 0) facts.WithoutDefinition.insert(message.substr(noDefinition.size()));
             if (auto rename = ReadRename(message)) facts.Renamed.push_back(std::move(*rename));
             if (auto layer = OutsideStackLayer(message)) facts.LayersOutsideStack.insert(std::move(*layer));
+            if (auto shift = LimitedShift(message)) facts.LimitedShift = shift;
         }
     }
     return facts;
@@ -717,8 +733,10 @@ public:
     }
 
     // How far the file's points lie from the host's when the board was
-    // shifted into the positive quadrant for the export.
+    // shifted into the positive quadrant for the export: as the report says
+    // when the exporter held the shift back, else as far as the lowest object.
     std::pair<double, double> ShiftCandidate() const {
+        if (const auto& held = Report.LimitedShift) return {held->first * UnitsPerMil, held->second * UnitsPerMil};
         double minX = 0, minY = 0;
         for (const TAuditObject& object : Objects) {
             const HostPcbObjectInfo& o = object.Info;

@@ -1297,12 +1297,13 @@ namespace {
 
 // An export writes nothing on a copper layer or plane that the file cannot
 // define: one outside the layer stack, or a disabled signal layer. Said once
-// per layer that holds objects.
+// per layer that holds objects. The layers beyond the id table have a rule
+// and a warning of the export's own.
 void WarnOfLayersOutsideStack(Document& doc, const std::string& path) {
     std::map<THostLayer, size_t> held;
     for (const auto& content : doc.contents)
         for (const auto& [layer, objects] : content->byLayer)
-            if (IsElectricalLayer(layer) && !objects.empty()) held[layer] += objects.size();
+            if (IsElectricalLayer(layer) && layer <= LastLayerId && !objects.empty()) held[layer] += objects.size();
     for (const auto& [layer, count] : held) {
         const LayerState& s = doc.Layer(layer);
         const bool inStack = s.previous != 0 || s.next != 0;

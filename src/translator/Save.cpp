@@ -1,7 +1,6 @@
 #include "translator/Save.h"
 
 #include <cstdio>
-#include <limits>
 #include <utility>
 
 #include "board/PcbApiBinding.h"
@@ -160,15 +159,6 @@ bool TOrvexExporter::ExportBoard(const std::string& targetFileName) {
     OutFile.WriteLine("");
 
     AnalyzePrimitives();
-    if (NegativeCoordsMode == report::ncShift && !ShiftStaysInRange()) {
-        // Cut back to the edge of the range, objects would be written
-        // elsewhere and not moved back to where they were.
-        temporary.Remove();
-        shell::ShowErrorBox("File Error - Failed to Export " + TargetFileName +
-                            ": shifted into the positive quadrant, the board would reach beyond the host's range of "
-                            "coordinates (214748.3647 mil)");
-        return true;
-    }
     if (NegativeCoordsMode == report::ncShift) ShiftPrimitives();
     RenameComponents();
     if (Board->IsLibrary()) {
@@ -209,12 +199,6 @@ std::string TimeStampRecord(const platform::LocalDateTime& t) {
     std::snprintf(record, sizeof record, "  (timeStamp %d %d %d %d %d %d)", t.Year, t.Month, t.Day, t.Hour, t.Minute,
                   t.Second);
     return record;
-}
-
-bool TOrvexExporter::ShiftStaysInRange() const {
-    const pcbapi::TRect extent = Board->GetBoundingRectangle();
-    constexpr int64_t highest = std::numeric_limits<pcbapi::TCoord>::max();
-    return int64_t{extent.Right} - ShiftX <= highest && int64_t{extent.Top} - ShiftY <= highest;
 }
 
 bool TOrvexExporter::WriteHeader() {

@@ -100,9 +100,9 @@ public:
     // to skip what reaches below zero.
     bool NegativeCoordsFilter(pcbapi::THandle handle);
     void ShiftPrimitives();
-    // True when the shift into the positive quadrant keeps the board's far
-    // edges within the range of a host coordinate.
-    bool ShiftStaysInRange() const;
+    // Moves the shift back as far as needed for the board's far edges to
+    // stay within the range of a host coordinate, and says so.
+    void LimitShiftToRange();
     void RenameComponents();
     void MoveComponentsToTop();
     void ReturnComponents();

@@ -186,13 +186,31 @@ void TOrvexExporter::AnalyzePrimitives() {
     ProgressFinish();
     // The shift there and back negates the offsets, so each must have a
     // negation; only a primitive at the very edge of the host's range reaches
-    // below it. A shift that would carry a coordinate past the far edge of the
-    // range stops there (TPCBObject::MoveBy): such a primitive is not moved
-    // back exactly, but nothing wraps around.
+    // below it.
     ShiftX = std::max(ShiftX, -std::numeric_limits<TCoord>::max());
     ShiftY = std::max(ShiftY, -std::numeric_limits<TCoord>::max());
     if (found) NegativeCoordsMode = report::AskNegativeCoordsMode();
     if (NegativeCoordsMode == report::ncSkip) ReportSkippedPrimitives();
+    if (NegativeCoordsMode == report::ncShift) LimitShiftToRange();
+}
+
+// A coordinate carried past the far edge of the range would be cut back to
+// it (TPCBObject::MoveBy) and written, and moved back, somewhere else. A board
+// that reaches that far is moved only as far as it can be: every coordinate
+// stays exact, and what lies below zero keeps its negative coordinates.
+void TOrvexExporter::LimitShiftToRange() {
+    const pcbapi::TRect extent = Board->GetBoundingRectangle();
+    constexpr int64_t highest = std::numeric_limits<TCoord>::max();
+    const int64_t lowestX = int64_t{extent.Right} - highest, lowestY = int64_t{extent.Top} - highest;
+    if (ShiftX >= lowestX && ShiftY >= lowestY) return;
+    ShiftX = static_cast<TCoord>(std::max<int64_t>(ShiftX, lowestX));
+    ShiftY = static_cast<TCoord>(std::max<int64_t>(ShiftY, lowestY));
+    const bool imperial = Board->DisplayUnitImperial();
+    report::LogWarning("The board reaches too close to the edge of the host's range of coordinates to be shifted "
+                       "into the positive quadrant: it has been moved by (" +
+                       pcb::FormatWideLength(-int64_t{ShiftX}, imperial) + ", " +
+                       pcb::FormatWideLength(-int64_t{ShiftY}, imperial) +
+                       ") only, and what lies below zero keeps its negative coordinates");
 }
 
 namespace {

@@ -440,17 +440,27 @@ TEST_F(AuditRun, FootprintCoordinatesClampedReproducer) {
 }
 
 // Shifted into the positive quadrant, a board reaching the far edge of the
-// range would be cut back and not moved back: the export fails and says why.
-TEST_F(AuditRun, AShiftPastTheRangeFailsTheExport) {
-    std::ofstream(Dir / "board.json") << R"({ "objects": [
+// range would be cut back there and not moved back: the shift is held back
+// at the edge, the report says by how much the board was moved, and the
+// audit finds every object there. The board is back in place afterwards.
+TEST_F(AuditRun, AShiftIsHeldBackAtTheEdgeOfTheRange) {
+    const std::string board = R"({ "objects": [
         { "kind": "track", "x1": -10, "y1": 0, "x2": 100, "y2": 100, "width": 10 },
         { "kind": "track", "x1": 214700, "y1": 0, "x2": 214740, "y2": 100, "width": 10 } ] })";
-    const auto run = Run("--negative-coords shift export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
-    EXPECT_NE(run.Status, 0) << run.Output;
-    EXPECT_NE(run.Output.find("the board would reach beyond the host's range of coordinates (214748.3647 mil)"),
+    std::ofstream(Dir / "board.json") << board;
+    const auto run = Run("--negative-coords shift --audit --describe-after export " + Q(Dir / "board.json") + " " +
+                         Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    EXPECT_NE(testsupport::ReadFile(Dir / "b.Rep")
+                  .find("      Warning: The board reaches too close to the edge of the host's range of coordinates to "
+                        "be shifted into the positive quadrant: it has been moved by (3.365mil, 5mil) only, and what "
+                        "lies below zero keeps its negative coordinates\r\n"),
+              std::string::npos);
+    EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("  Track 214700mil 0mil to 214740mil 100mil width 10mil on TopLayer\n"),
               std::string::npos)
         << run.Output;
-    EXPECT_FALSE(fs::exists(Dir / "b.pcb"));
 }
 
 // Lengths computed beyond the range of a host length are written as they
