@@ -173,7 +173,8 @@ THostLayer ReadLayer(const Node& n) {
 // vertices and arc centres.
 bool PointsFit(const Object& o) {
     const auto fits = [](Point p) {
-        return std::fabs(std::nearbyint(p.x)) <= 2147483647.0 && std::fabs(std::nearbyint(p.y)) <= 2147483647.0;
+        const double x = std::nearbyint(p.x), y = std::nearbyint(p.y);
+        return x >= -2147483648.0 && x <= 2147483647.0 && y >= -2147483648.0 && y <= 2147483647.0;
     };
     if (!fits(o.p)) return false;
     if (const TrackData* t = o.track(); t && !fits(t->p2)) return false;
@@ -776,7 +777,7 @@ private:
         // Placed, a primitive may lie beyond what a coordinate holds, and
         // every reader would get it cut back to the edge.
         const char* const beyond =
-            "lies beyond the host's range of coordinates (±214748.3647 mil) once the component is placed";
+            "lies beyond the host's range of coordinates (-214748.3648 to 214748.3647 mil) once the component is placed";
         if (!PointsFit(name)) Fail(designatorProps, beyond);
         if (!PointsFit(comment)) Fail(commentProps, beyond);
         for (size_t p = 0; p < prims.size(); ++p)

@@ -126,6 +126,7 @@ bool TOrvexExporter::WriteLayerContents() {
         const uint8_t layer = LayerList[position];
         if (!IsLayerDefined(layer)) {
             pcb::ForEachObject(Board->Handle(), pcb::eNoObject, pcb::FreeObjectsMethod, layer, [&](THandle object) {
+                pcb::PcbApi_Percent_Update();
                 const uint8_t kind = pcb::ObjectKindOf(object);
                 if (IsContentsKind(kind) || kind == pcb::eSplitPlaneObject || kind == pcb::eCoordinateObject)
                     ReportOnUndefinedLayer(object, {});

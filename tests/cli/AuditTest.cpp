@@ -409,8 +409,8 @@ TEST_F(AuditRun, CoordinatesTheHostCannotHoldAreRefusedAtLoad) {
         {"component primitive placed past the range",
          R"({ "components": [ { "designator": "U1", "x": 214700, "primitives": [
              { "kind": "pad", "name": "1", "x": 100, "size": 60, "hole": 30 } ] } ] })",
-         ": components[0].primitives[0]: lies beyond the host's range of coordinates (±214748.3647 mil) once the "
-         "component is placed"},
+         ": components[0].primitives[0]: lies beyond the host's range of coordinates (-214748.3648 to 214748.3647 "
+         "mil) once the component is placed"},
     };
     for (const auto& c : cases) {
         const fs::path board = Dir / "board.json", target = Dir / "b.pcb";
