@@ -1,6 +1,7 @@
 #include "Audit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,11 @@ constexpr double Tolerance = 2 * UnitsPerMil;
 // An outline that begins with an arc begins on the first point of the arc's
 // run, which lies within 10 mil of the outline's first vertex.
 constexpr double OutlineTolerance = 11 * UnitsPerMil;
+// Where the library workspace puts a footprint's origin, in x and in y; the
+// listing gives a footprint's primitives relative to it.
+constexpr double LibraryOrigin = 50000 * UnitsPerMil;
+// The length to which the exporter shortens the names it defines.
+constexpr size_t DefinedNameLimit = 30;
 
 // Host object kinds.
 enum : uint8_t {
@@ -250,12 +256,16 @@ public:
     std::vector<uint32_t> PlaceEntries;                            // by pattern number - 1: its pool entry
     std::unordered_map<const TItem*, std::vector<TEntry>> Local;   // pattern definitions in their own frames
     std::unordered_map<std::string, int64_t> LayerNumbers;
+    // The file's lengths are in millimetres.
+    bool Metric = false;
 
     void Read() {
         // A record of the file's contents has a point among its items.
         size_t points = 0;
-        for (const TItem& item : Doc.AllItems())
+        for (const TItem& item : Doc.AllItems()) {
             if (item.Kind == TItemKind::Record && item.Length == 2 && Doc.Text(item) == "pt") ++points;
+            if (!Metric && item.Kind == TItemKind::Atom) Metric = IsMillimetres(Doc.Text(item));
+        }
         Pool.Reserve(points);
         for (const TItem& top : Doc.TopLevel())
             if (IsRecord(top, "library")) ReadLibrary(top);
@@ -267,6 +277,12 @@ private:
     const TDocument& Doc;
     std::unordered_map<std::string_view, const TItem*, orvexreader::TNameHash, orvexreader::TNameEqual> Patterns;
     std::vector<TEntry>* Collect = nullptr;  // while a pattern definition is read: its list
+
+    // A length in millimetres: a number with the unit.
+    static bool IsMillimetres(std::string_view text) {
+        return text.size() > 2 && text.ends_with("mm") && (std::isdigit(static_cast<unsigned char>(text[0])) ||
+                                                           text[0] == '-' || text[0] == '.');
+    }
 
     bool IsRecord(const TItem& item, std::string_view keyword) const {
         return item.Kind == TItemKind::Record && Doc.Text(item) == keyword;
@@ -337,8 +353,11 @@ public:
     // into the pool under a new pattern number, which is returned; 0 when
     // there is none.
     uint32_t ReadFootprint(const std::string& name) {
+        // The exporter writes a footprint's name upper-cased and shortened
+        // (its documented rule); a file of another writer may keep it as it is.
+        const std::string written = UpperCase(common::ShortPatternName(name, DefinedNameLimit));
         for (TDefinition& definition : Definitions) {
-            if (definition.Taken || definition.OriginalName != name) continue;
+            if (definition.Taken || (definition.OriginalName != name && definition.OriginalName != written)) continue;
             definition.Taken = true;
             Placed.push_back({name, 0, 0, false, false, false, false});
             const auto owner = static_cast<uint32_t>(Placed.size());
@@ -544,12 +563,75 @@ private:
 
 struct TReportFacts {
     bool NegativeSkipped = false;
+    std::vector<TRenamed> Renamed;
+    // The shift that the exporter held back at the edge of the range, in mil.
+    std::optional<std::pair<double, double>> LimitedShift;
+    std::set<std::string> LayersOutsideStack;  // whose objects were left out
     std::multiset<std::string> IncompleteDimensions;  // "<type> Dimension On Layer <layer>"
+    std::multiset<std::string> DimensionsAtRangeEdge;  // the same
     std::multiset<std::string> WithoutDefinition;     // designators
 };
 
+// A length of the report ("1300mil", "33.02mm") in mil.
+std::optional<double> ReportLength(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+    const std::string_view unit = text.substr(static_cast<size_t>(end - text.data()));
+    if (unit == "mil") return value;
+    if (unit == "mm") return value / 0.0254;
+    return std::nullopt;
+}
+
+// "Component <old> at (<x>, <y>) has the designator of an earlier component
+// and has been renamed <new>".
+std::optional<TRenamed> ReadRename(std::string_view message) {
+    static constexpr std::string_view component = "Component ", at = " at (", comma = ", ",
+                                      renamed = ") has the designator of an earlier component and has been renamed ";
+    if (!message.starts_with(component)) return std::nullopt;
+    const size_t middle = message.find(renamed);
+    if (middle == std::string_view::npos) return std::nullopt;
+    const size_t open = message.rfind(at, middle);
+    const size_t split = open == std::string_view::npos ? open : message.find(comma, open);
+    if (split == std::string_view::npos || split > middle || open < component.size()) return std::nullopt;
+    const auto x = ReportLength(message.substr(open + at.size(), split - open - at.size()));
+    const auto y = ReportLength(message.substr(split + comma.size(), middle - split - comma.size()));
+    if (!x || !y) return std::nullopt;
+    return TRenamed{std::string(message.substr(component.size(), open - component.size())),
+                    std::string(message.substr(middle + renamed.size())), *x, *y};
+}
+
+// The layer of "... Object On Layer <layer>[ at (<x>, <y>)] lies on a layer
+// the file does not define (disabled or outside the layer stack) and has not
+// been exported".
+std::optional<std::string> OutsideStackLayer(std::string_view message) {
+    static constexpr std::string_view on = " Object On Layer ", at = " at (",
+                                      outside = " lies on a layer the file does not define (disabled or outside "
+                                                "the layer stack) and has not been exported";
+    if (!message.ends_with(outside)) return std::nullopt;
+    const size_t start = message.find(on);
+    if (start == std::string_view::npos) return std::nullopt;
+    std::string_view layer = message.substr(start + on.size(), message.size() - outside.size() - start - on.size());
+    if (const size_t place = layer.find(at); place != std::string_view::npos) layer = layer.substr(0, place);
+    return std::string(layer);
+}
+
+// The offsets of "... it has been moved by (<x>, <y>) only, and ...".
+std::optional<std::pair<double, double>> LimitedShift(std::string_view message) {
+    static constexpr std::string_view moved = "it has been moved by (", comma = ", ", only = ") only";
+    const size_t start = message.find(moved);
+    if (start == std::string_view::npos) return std::nullopt;
+    const size_t split = message.find(comma, start), end = message.find(only, start);
+    if (split == std::string_view::npos || end == std::string_view::npos || split > end) return std::nullopt;
+    const auto x = ReportLength(message.substr(start + moved.size(), split - start - moved.size()));
+    const auto y = ReportLength(message.substr(split + comma.size(), end - split - comma.size()));
+    if (!x || !y) return std::nullopt;
+    return std::pair{*x, *y};
+}
+
 TReportFacts ReadReport(const std::string& report) {
     static const std::string incomplete = " has fewer drawing primitives or reference points than its type needs";
+    static const std::string atEdge = " reaches the edge of the host's range of coordinates; it has not been exported";
     static const std::string noDefinition = "Did not find a component Definition for ";
     TReportFacts facts;
     size_t start = 0;
@@ -567,7 +649,12 @@ TReportFacts ReadReport(const std::string& report) {
                 facts.NegativeSkipped = true;
             if (const size_t at = message.find(incomplete); at != std::string::npos)
                 facts.IncompleteDimensions.insert(message.substr(0, at));
+            if (message.ends_with(atEdge))
+                facts.DimensionsAtRangeEdge.insert(message.substr(0, message.size() - atEdge.size()));
             if (message.rfind(noDefinition, 0) == 0) facts.WithoutDefinition.insert(message.substr(noDefinition.size()));
+            if (auto rename = ReadRename(message)) facts.Renamed.push_back(std::move(*rename));
+            if (auto layer = OutsideStackLayer(message)) facts.LayersOutsideStack.insert(std::move(*layer));
+            if (auto shift = LimitedShift(message)) facts.LimitedShift = shift;
         }
     }
     return facts;
@@ -647,8 +734,10 @@ public:
     }
 
     // How far the file's points lie from the host's when the board was
-    // shifted into the positive quadrant for the export.
+    // shifted into the positive quadrant for the export: as the report says
+    // when the exporter held the shift back, else as far as the lowest object.
     std::pair<double, double> ShiftCandidate() const {
+        if (const auto& held = Report.LimitedShift) return {held->first * UnitsPerMil, held->second * UnitsPerMil};
         double minX = 0, minY = 0;
         for (const TAuditObject& object : Objects) {
             const HostPcbObjectInfo& o = object.Info;
@@ -742,6 +831,15 @@ private:
         return o.Kind == KTrack && std::fabs(o.X1 - o.X2) < 10 && std::fabs(o.Y1 - o.Y2) < 10;
     }
 
+    static constexpr std::string_view OutsideStackReason = "on a layer the file does not define (see the report)";
+
+    // The report names the objects left out for lying on a layer outside the
+    // layer stack, which the file does not define.
+    bool IsOnLayerOutsideStack(size_t i) const {
+        return i != None && Report.LayersOutsideStack.contains(Objects[i].LayerName) &&
+               File.LayerNumbers.find(TargetLayerName(Objects[i].Info.Layer)) == File.LayerNumbers.end();
+    }
+
     // The reasons every kind shares, tried when an object was not found.
     std::string_view CommonReason(const HostPcbObjectInfo& o) const {
         if (HasNoLength(o)) return "a track of no length";
@@ -810,8 +908,15 @@ private:
     // A primitive of a footprint library's footprint, in its pattern.
     TVerdict FootprintPart(size_t i) {
         const uint32_t owner = Footprints.at(Objects[i].Footprint);
-        if (owner == 0) return LeftOut(UnexplainedReason);
-        return PatternPart(Objects[i].Info, owner);
+        const TVerdict verdict = owner == 0 ? LeftOut(UnexplainedReason) : PatternPart(Objects[i].Info, owner);
+        // The test for negative coordinates sees the footprint where the
+        // library workspace puts it.
+        const HostPcbObjectInfo& o = Objects[i].Info;
+        if (verdict.Reason == UnexplainedReason && Report.NegativeSkipped &&
+            (o.Bounds.Left + LibraryOrigin - static_cast<double>(o.StrokeWidth) < 0 ||
+             o.Bounds.Bottom + LibraryOrigin - static_cast<double>(o.StrokeWidth) < 0))
+            return LeftOut("skipped for negative coordinates");
+        return verdict;
     }
 
     TVerdict PatternPart(const HostPcbObjectInfo& o, uint32_t number) {
@@ -820,6 +925,9 @@ private:
             return placed.HasRefDes ? Written("as RefDes attributes") : LeftOut(UnexplainedReason);
         if (o.Role == HostPcbComment)
             return placed.HasValue ? Written("as Value attributes") : LeftOut(UnexplainedReason);
+        // A track of no length is never written: looking for it could take
+        // the line of a track beside it.
+        if (HasNoLength(o)) return LeftOut("a track of no length");
         const int64_t layer = LayerNumber(o.Layer);
         bool found = false;
         switch (o.Kind) {
@@ -837,6 +945,7 @@ private:
         if (found) return Written("in placed patterns");
         if (o.Kind != KPad && o.Kind != KVia && !IsNumberedLayer(o.Layer))
             return LeftOut("outside the layers the format numbers");
+        if (IsOnLayerOutsideStack(IndexOf(o.Handle))) return LeftOut(OutsideStackReason);
         // A pattern holds a primitive once however often its footprint does.
         const bool twin = o.Kind == KTrack && File.Pool.Take(TRecord::Line, number, layer, o.X1 + Dx, o.Y1 + Dy,
                                                              o.X2 + Dx, o.Y2 + Dy, Tolerance, true);
@@ -853,6 +962,9 @@ private:
         const uint8_t type = o.DimensionType;
         if (type == 0 || type == 8 || type == 9 || type > 10)
             return LeftOut("a dimension type the format does not hold");
+        if (TakeOne(Remaining.DimensionsAtRangeEdge,
+                    DimensionTypeName(type) + " Dimension On Layer " + Objects[IndexOf(o.Handle)].LayerName))
+            return LeftOut("at the edge of the host's range of coordinates (see the report)");
         if (Report.NegativeSkipped && (ReachesBelowZero(o) || ((type == 3) && !o.HasMeasuredObject)))
             return LeftOut("skipped for negative coordinates");
         if ((type == 3 || type == 10) && !o.HasMeasuredObject)
@@ -870,6 +982,7 @@ private:
     TVerdict Primitive(size_t i) {
         const HostPcbObjectInfo& o = Objects[i].Info;
         if (o.Component) return ComponentPart(o);
+        if (HasNoLength(o)) return LeftOut("a track of no length");
         const int64_t layer = LayerNumber(o.Layer);
         bool found = false;
         std::string_view form;  // a literal, as every form and reason
@@ -901,6 +1014,7 @@ private:
         if (found) return Written(form);
         if (o.Kind != KPad && o.Kind != KVia && o.Kind != KRule && !IsNumberedLayer(o.Layer))
             return LeftOut("outside the layers the format numbers");
+        if (IsOnLayerOutsideStack(i)) return LeftOut(OutsideStackReason);
         return LeftOut(CommonReason(o));
     }
 
@@ -945,6 +1059,8 @@ private:
 
     TAuditResult Result() const {
         TAuditResult result;
+        result.Metric = File.Metric;
+        result.Renamed = Report.Renamed;
         std::map<uint8_t, TAuditKind> kinds;
         std::map<uint8_t, std::vector<std::pair<std::string_view, size_t>>> forms;
         for (size_t i = 0; i < Objects.size(); ++i) {
@@ -986,6 +1102,17 @@ std::string Mil(double v) {
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
     return s == "-0" ? "0" : s;
+}
+
+// A length in mil as the table shows it: in the board's display unit.
+std::string Shown(double mil, bool metric) {
+    if (!metric) return Mil(mil) + "mil";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", mil * 0.0254);
+    std::string s = buffer;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return (s == "-0" ? "0" : s) + "mm";
 }
 
 std::string JsonString(std::string_view text) {
@@ -1074,10 +1201,14 @@ std::string AuditTable(const TAuditResult& result) {
         while (!row.empty() && row.back() == ' ') row.pop_back();
         out += row + "\n";
     }
+    const auto at = [&](double x, double y) {
+        return "(" + Shown(x, result.Metric) + ", " + Shown(y, result.Metric) + ")";
+    };
     if (!result.LeftOut.empty()) out += "Left out:\n";
     for (const TLeftOut& o : result.LeftOut)
-        out += "  " + o.Kind + ", " + o.Owner + ", " + o.Layer + ", (" + Mil(o.X) + "mil, " + Mil(o.Y) +
-               "mil): " + o.Reason + "\n";
+        out += "  " + o.Kind + ", " + o.Owner + ", " + o.Layer + ", " + at(o.X, o.Y) + ": " + o.Reason + "\n";
+    if (!result.Renamed.empty()) out += "Renamed:\n";
+    for (const TRenamed& r : result.Renamed) out += "  Component " + r.Old + " " + at(r.X, r.Y) + " as " + r.New + "\n";
     out += "Unexplained: " + std::to_string(result.Unexplained) + "\n";
     return out;
 }
@@ -1104,6 +1235,12 @@ std::string AuditJson(const TAuditResult& result) {
         out += std::string(i ? ",\n  " : "\n  ") + "{\"kind\": " + JsonString(o.Kind) + ", \"owner\": " +
                JsonString(o.Owner) + ", \"layer\": " + JsonString(o.Layer) + ", \"x\": " + Mil(o.X) +
                ", \"y\": " + Mil(o.Y) + ", \"reason\": " + JsonString(o.Reason) + "}";
+    }
+    out += "],\n \"renamed\": [";
+    for (size_t i = 0; i < result.Renamed.size(); ++i) {
+        const TRenamed& r = result.Renamed[i];
+        out += std::string(i ? ",\n  " : "\n  ") + "{\"old\": " + JsonString(r.Old) + ", \"new\": " +
+               JsonString(r.New) + ", \"x\": " + Mil(r.X) + ", \"y\": " + Mil(r.Y) + "}";
     }
     out += "],\n \"unexplained\": " + std::to_string(result.Unexplained);
     if (!result.Error.empty()) out += ",\n \"error\": " + JsonString(result.Error);

@@ -37,10 +37,20 @@ struct TLeftOut {
     std::string Reason;
 };
 
+// A component the export gave a new designator, as the report names it.
+struct TRenamed {
+    std::string Old, New;
+    double X = 0, Y = 0;  // mil
+};
+
 struct TAuditResult {
     std::string Error;  // the file could not be read
+    // The file's lengths are in millimetres: the board's display unit, in
+    // which the table shows positions.
+    bool Metric = false;
     std::vector<std::pair<std::string, TAuditKind>> Kinds;  // in a fixed order, kinds the host holds
     std::vector<TLeftOut> LeftOut;
+    std::vector<TRenamed> Renamed;
     size_t Unexplained = 0;
 };
 

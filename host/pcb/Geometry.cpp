@@ -85,6 +85,11 @@ pcbapi::TRect Box::Rect() const {
     return {FloorCoord(left_ + 1e-6), FloorCoord(bottom_ + 1e-6), CeilCoord(right_ - 1e-6), CeilCoord(top_ - 1e-6)};
 }
 
+bool Box::FitsCoords() const {
+    return empty_ || (left_ + 1e-6 >= CoordLow && bottom_ + 1e-6 >= CoordLow && right_ - 1e-6 <= CoordHigh - 1 &&
+                      top_ - 1e-6 <= CoordHigh - 1);
+}
+
 bool Box::Intersects(const pcbapi::TRect& r) const {
     if (empty_) return false;
     pcbapi::TRect me = Rect();

@@ -72,6 +72,9 @@ public:
     }
     bool Empty() const { return empty_; }
     pcbapi::TRect Rect() const;  // all zero when empty
+    // True when Rect() holds the box as it is, with no edge cut back to the
+    // range of a coordinate.
+    bool FitsCoords() const;
     bool Intersects(const pcbapi::TRect& r) const;
 
 private:

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <new>
 #include <string_view>
 #include <unordered_map>
 
+#include "Bounds.h"
 #include "JsonReader.h"
 #include "Scope.h"
 #include "Shown.h"
@@ -185,6 +188,23 @@ THostLayer ReadLayer(const Node& n) {
     if ((*layer > MultiLayer && *layer <= LastLayerId) || *layer >= pcbapi::HostTopPadMaster)
         Fail(n, "layer " + name + " holds no board objects");
     return *layer;
+}
+
+// True when every point the host hands out of the object rounds to a
+// coordinate: its position, a track's or fill's second point, an outline's
+// vertices and arc centres.
+bool PointsFit(const Object& o) {
+    const auto fits = [](Point p) {
+        const double x = std::nearbyint(p.x), y = std::nearbyint(p.y);
+        return x >= -2147483648.0 && x <= 2147483647.0 && y >= -2147483648.0 && y <= 2147483647.0;
+    };
+    if (!fits(o.p)) return false;
+    if (const TrackData* t = o.track(); t && !fits(t->p2)) return false;
+    if (const FillData* f = o.fill(); f && !fits(f->p2)) return false;
+    if (const OutlineData* shape = o.shape())
+        for (const Segment& segment : shape->outline)
+            if (!fits(segment.v) || (segment.kind == 1 && !fits(segment.c))) return false;
+    return true;
 }
 
 // A code given by name or number.
@@ -760,11 +780,13 @@ private:
         d.commentText = comment.handle;
         db_.Place(c, name);
         db_.Place(c, comment);
+        std::vector<const Object*> prims;
         if (f.Has("primitives")) {
-            Node prims = f.Array("primitives");
-            for (size_t p = 0; p < prims.value.size(); ++p) {
-                Object& o = ReadPrimitive(prims.At(p), true);
+            Node list = f.Array("primitives");
+            for (size_t p = 0; p < list.value.size(); ++p) {
+                Object& o = ReadPrimitive(list.At(p), true);
                 db_.Place(c, o);
+                prims.push_back(&o);
             }
         }
         // The primitives were read as the footprint is drawn; now place them.
@@ -775,6 +797,14 @@ private:
         c.p = placed.position;
         c.layer = bottom ? BottomLayer : TopLayer;
         CarryPrimitives(db_, c, Placement{}, placed);
+        // Placed, a primitive may lie beyond what a coordinate holds, and
+        // every reader would get it cut back to the edge.
+        const char* const beyond =
+            "lies beyond the host's range of coordinates (-214748.3648 to 214748.3647 mil) once the component is placed";
+        if (!PointsFit(name)) Fail(designatorProps, beyond);
+        if (!PointsFit(comment)) Fail(commentProps, beyond);
+        for (size_t p = 0; p < prims.size(); ++p)
+            if (!PointsFit(*prims[p])) Fail(f.Array("primitives").At(p), beyond);
         db_.Place(doc_, c);
         if (!designator.empty()) designators_.emplace(designator, c.handle);
     }
@@ -1272,9 +1302,15 @@ private:
         origin.position = {static_cast<double>(LibraryOrigin), static_cast<double>(LibraryOrigin)};
         PlacementChange toWorkspace(Placement{}, origin);
         for (size_t i = 0; i < list.value.size(); ++i) {
-            Object& o = ReadPrimitive(list.At(i), true);
+            const Node entry = list.At(i);
+            Object& o = ReadPrimitive(entry, true);
             CarryPrimitive(db_, o, toWorkspace);
             content.Insert(&o);
+            // The workspace holds what a coordinate holds; the footprint's
+            // origin lies inside it, which leaves less room on its right and above.
+            if (!BoundsOf(db_, o).FitsCoords())
+                Fail(entry, "reaches beyond the library workspace: a footprint's primitives reach at most "
+                            "164748.3647 mil (2147483647u less the origin's 500000000u) right of and above its origin");
         }
     }
 };
@@ -1282,6 +1318,25 @@ private:
 }  // namespace
 
 namespace {
+
+// An export writes nothing on a copper layer or plane that the file cannot
+// define: one outside the layer stack, or a disabled signal layer. Said once
+// per layer that holds objects. The layers beyond the id table have a rule
+// and a warning of the export's own.
+void WarnOfLayersOutsideStack(Document& doc, const std::string& path) {
+    std::map<THostLayer, size_t> held;
+    for (const auto& content : doc.contents)
+        for (const auto& [layer, objects] : content->byLayer)
+            if (IsElectricalLayer(layer) && layer <= LastLayerId && !objects.empty()) held[layer] += objects.size();
+    for (const auto& [layer, count] : held) {
+        const LayerState& s = doc.Layer(layer);
+        const bool inStack = s.previous != 0 || s.next != 0;
+        if (inStack && (s.enabled || IsInternalPlane(layer))) continue;
+        std::fprintf(stderr, "%s: warning: layer %s holds %zu object%s but %s; an export leaves %s out\n",
+                     path.c_str(), LayerName(layer).c_str(), count, count == 1 ? "" : "s",
+                     inStack ? "is disabled" : "is not in the layer stack", count == 1 ? "it" : "them");
+    }
+}
 
 Document* Load(Database& db, const std::string& path, ByteReader& reader, std::string& error) {
     DocumentOutline outline;
@@ -1319,6 +1374,7 @@ Document* Load(Database& db, const std::string& path, ByteReader& reader, std::s
         return nullptr;
     }
     if (!note.text.empty()) doc->loadNote = path + ": " + note.text;
+    WarnOfLayersOutsideStack(*doc, path);
     return &db.AddDocument(std::move(doc));
 }
 

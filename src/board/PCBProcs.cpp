@@ -267,6 +267,18 @@ void AppendLength(std::string& out, TCoord length, bool imperial) {
     out.copy(slot.Text, size, start);
 }
 
+std::string FormatWideLength(int64_t length, bool imperial) {
+    if (length >= std::numeric_limits<TCoord>::min() && length <= std::numeric_limits<TCoord>::max())
+        return FormatLength(static_cast<TCoord>(length), imperial);
+    const auto units = static_cast<double>(length);
+    const double value =
+        imperial ? RoundFraction(units / 10000.0, 1000.0L) : RoundFraction(units * 0.0254 / 10000.0, 100000.0L);
+    char fixed[FixedCapacity];
+    std::string out;
+    AppendLengthText(out, {fixed, WriteFixedFromFloat(static_cast<float>(value), imperial ? 3 : 5, fixed)}, imperial);
+    return out;
+}
+
 std::string FormatHeaderLength(TCoord length, bool imperial) {
     const double value = imperial ? CoordToMils(length) : CoordToMillimetres(length);
     char text[FixedCapacity];

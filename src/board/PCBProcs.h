@@ -48,6 +48,9 @@ std::string StripTrailingZeros(std::string_view text);
 // before it is printed, which the output format has always carried; the last
 // digit of magnitudes above about 16384 mil or 128 mm shows it.
 std::string FormatLength(pcbapi::TCoord length, bool imperial);
+// FormatLength of a length computed beyond the range of a host length (a
+// sum, an extent taken off an origin): written as it is, never cut back.
+std::string FormatWideLength(int64_t length, bool imperial);
 // FormatLength's text appended to `out`.
 void AppendLength(std::string& out, pcbapi::TCoord length, bool imperial);
 

@@ -23,8 +23,9 @@ struct TLibraryPrimitive {
 };
 
 // The extent of a footprint's objects relative to the footprint's origin.
+// Taken off the origin, an extent may pass the range of a host length.
 struct TFootprintExtents {
-    pcbapi::TCoord Left = 0, Bottom = 0, Right = 0, Top = 0;
+    int64_t Left = 0, Bottom = 0, Right = 0, Top = 0;
 };
 
 // One footprint of a library document, in the order of the walk.
@@ -46,13 +47,6 @@ struct TLibraryPattern {
 struct TComponentPads {
     std::vector<std::pair<std::string, pcbapi::THandle>> Pads;
 };
-
-// A sum of host lengths kept inside the range of one.
-inline pcbapi::TCoord ClampedCoord(int64_t value) {
-    constexpr int64_t lowest = std::numeric_limits<pcbapi::TCoord>::min();
-    constexpr int64_t highest = std::numeric_limits<pcbapi::TCoord>::max();
-    return static_cast<pcbapi::TCoord>(value < lowest ? lowest : value > highest ? highest : value);
-}
 
 // The order of pad names: natural and without regard to case. Numbers
 // compare by value (a longer run of digits is larger); the punctuation of

@@ -70,11 +70,6 @@ std::string NetClause(const std::string& net, const char* indent, const char* en
     return std::string(indent) + "(netNameRef \"" + common::EscapeText(common::ShortName(net, 20)) + "\")" + end;
 }
 
-TCoord Clamped(int64_t value) {
-    return static_cast<TCoord>(std::clamp<int64_t>(value, std::numeric_limits<TCoord>::min(),
-                                                   std::numeric_limits<TCoord>::max()));
-}
-
 template <class T>
 const T* As(const TOrvexObject& object) {
     return dynamic_cast<const T*>(&object);
@@ -451,7 +446,7 @@ void TOrvexLayerContents::WritePatternAttrs(common::TTextFile& file) const {
     }
 
     const bool imperial = IsImperial();
-    const auto v = [&](int64_t x) { return FormatLength(Clamped(x), imperial); };
+    const auto v = [&](int64_t x) { return FormatWideLength(x, imperial); };
     const std::string style = " (textStyleRef \"(Default)\") )";
     file.WriteLine("        (attr \"RefDes\" \"\" (pt " + v(newLeft) + " " + v(newTop + MilsToCoord(10)) +
                    ") (isVisible True)" + style);
@@ -558,6 +553,14 @@ void TOrvexPatternDef::Load() {
     for (int layer = 1; layer < LayerIdCount; ++layer) {
         if (layer != TopOverlay && !layerUsed[layer]) continue;
         const auto id = static_cast<uint8_t>(layer);
+        if (!Links_->IsLayerDefined(id)) {
+            for (const TComponentChild& child : children)
+                if ((child.Kind == eArcObject || child.Kind == eTrackObject || child.Kind == eTextObject ||
+                     child.Kind == eFillObject) && child.Object &&
+                    child.Object->HostLayer() == id && !IsOwnAttributeText(component, child.Handle))
+                    Links_->ReportOnUndefinedLayer(child.Handle, TextOf(component.NameText()));
+            continue;
+        }
         const std::string number = LayerNumber(Links_->LayerList, id);
         auto contents = std::make_unique<TOrvexLayerContents>(Handle, id, std::stoi(number));
         contents->Link(*Links_);

@@ -100,6 +100,9 @@ public:
     // to skip what reaches below zero.
     bool NegativeCoordsFilter(pcbapi::THandle handle);
     void ShiftPrimitives();
+    // Moves the shift back as far as needed for the board's far edges to
+    // stay within the range of a host coordinate, and says so.
+    void LimitShiftToRange();
     void RenameComponents();
     void MoveComponentsToTop();
     void ReturnComponents();
@@ -184,6 +187,19 @@ public:
     bool WriteDesignSection();
     bool WriteDesignHeader();
     bool WriteLayerDefs();
+    // True when the file defines the layer, so that objects on it can be
+    // written: a signal layer or plane that is in the layer stack, a layer of
+    // the fixed eleven or one that is enabled. A footprint library's file
+    // defines no layers and refers to them all.
+    bool IsLayerDefined(uint8_t layer) const;
+    // The warning that an object on a layer the file does not define has not
+    // been exported: a free one by its place, a component's primitive by the
+    // component's designator. Up to NamedLeftOutLimit objects are named,
+    // ReportUndefinedLayerCount counts the rest.
+    void ReportOnUndefinedLayer(pcbapi::THandle object, const std::string& component) const;
+    void ReportUndefinedLayerCount() const;
+    static constexpr size_t NamedLeftOutLimit = 100;
+    mutable size_t OnUndefinedLayers = 0;
     bool WriteSignalLayerDef(uint8_t layer, int32_t number);
     bool WriteNonSignalLayerDef(uint8_t layer, int32_t number);
     bool WritePlaneLayerDef(uint8_t layer, int32_t number);
@@ -340,6 +356,8 @@ public:
     bool WriteRooms();
     void WriteRoomInclusionList(pcbapi::THandle rule);
 
+    // Per host layer: IsLayerDefined's answer, 1 yes, 2 no, 0 not asked yet.
+    mutable std::array<uint8_t, 256> LayerDefinedCache{};
     // Empty before the census is first used.
     std::optional<TBoardCensus> BoardCensus;
     // The board of the run, read from the host when the exporter is created.

@@ -124,6 +124,15 @@ void TOrvexExporter::WritePlacedPattern(const pcb::TPcbComponent& component) {
 bool TOrvexExporter::WriteLayerContents() {
     for (size_t position = 0; position < LayerList.size(); ++position) {
         const uint8_t layer = LayerList[position];
+        if (!IsLayerDefined(layer)) {
+            pcb::ForEachObject(Board->Handle(), pcb::eNoObject, pcb::FreeObjectsMethod, layer, [&](THandle object) {
+                pcb::PcbApi_Percent_Update();
+                const uint8_t kind = pcb::ObjectKindOf(object);
+                if (IsContentsKind(kind) || kind == pcb::eSplitPlaneObject || kind == pcb::eCoordinateObject)
+                    ReportOnUndefinedLayer(object, {});
+            });
+            continue;
+        }
         bool hasContents = false;
         {
             const pcb::TPcbIterator iterator(Board->Handle(), pcb::eNoObject, pcb::FreeObjectsMethod, layer);
@@ -169,6 +178,35 @@ bool TOrvexExporter::WriteLayerContents() {
         WriteLine("  )");
     }
     return true;
+}
+
+void TOrvexExporter::ReportOnUndefinedLayer(THandle object, const std::string& component) const {
+    if (++OnUndefinedLayers > NamedLeftOutLimit) return;
+    pcb::TPCBObject read(object);
+    read.ReadFromHost();
+    std::string named = std::string(pcb::ObjectKindName(pcb::ObjectKindOf(object))) + " Object On Layer " +
+                        std::string(pcb::LayerName(read.Layer()));
+    if (component.empty()) {
+        // Where the user placed it: the shift for negative coordinates may
+        // have moved it for the export. A component's primitive is named
+        // without its place, which is the one of the footprint's analysis.
+        const bool imperial = Board->DisplayUnitImperial();
+        const auto x = static_cast<pcbapi::TCoord>(int64_t{read.X()} + ShiftX);
+        const auto y = static_cast<pcbapi::TCoord>(int64_t{read.Y()} + ShiftY);
+        named = "Free " + named + " at (" + pcb::FormatLength(x, imperial) + ", " + pcb::FormatLength(y, imperial) +
+                ")";
+    } else {
+        named = "Component " + component + ": " + named;
+    }
+    report::LogWarning(named +
+                       " lies on a layer the file does not define (disabled or outside the layer stack) and has not "
+                       "been exported");
+}
+
+void TOrvexExporter::ReportUndefinedLayerCount() const {
+    if (OnUndefinedLayers > NamedLeftOutLimit)
+        report::LogWarning(std::to_string(OnUndefinedLayers - NamedLeftOutLimit) +
+                           " more objects on layers the file does not define have not been exported");
 }
 
 bool TOrvexExporter::CollectRooms() {

@@ -109,6 +109,28 @@ std::string TargetLayerName(uint8_t layer) {
     return {};
 }
 
+bool TOrvexExporter::IsLayerDefined(uint8_t layer) const {
+    if (Board->IsLibrary()) return true;
+    uint8_t& known = LayerDefinedCache[layer];
+    if (known == 0) {
+        // The layer definitions' own conditions (WriteLayerDefs and the writers).
+        bool defined = false;
+        if (pcb::IsInternalPlane(layer)) {
+            pcb::TInternalPlane plane(Board->Handle(), layer);
+            plane.ReadWrite(1);
+            defined = plane.IsInLayerStack() && (plane.Enabled() || !plane.NetName().empty());
+        } else {
+            const std::unique_ptr<pcb::TLayerObject> object = pcb::CreateLayerObject(Board->Handle(), layer);
+            object->ReadWrite(1);
+            const int32_t number = LayerPosition(LayerList, layer);
+            defined = pcb::IsSignalLayer(layer) ? object->Enabled() && object->IsInLayerStack()
+                                                : number > 0 && (number <= 11 || object->Enabled());
+        }
+        known = defined ? 1 : 2;
+    }
+    return known == 1;
+}
+
 bool TOrvexExporter::WriteDesignSection() {
     WriteLine("(pcbDesign \"PcbDesign_1\"");
     int32_t total = 0;
@@ -124,6 +146,7 @@ bool TOrvexExporter::WriteDesignSection() {
     written = WriteLayerDefs() && written;
     written = WriteMultiLayer() && written;
     written = WriteLayerContents() && written;
+    ReportUndefinedLayerCount();
     pcb::PcbApi_Percent_Finish();
     WriteLine(")");
     return !common::IOResult() && written;

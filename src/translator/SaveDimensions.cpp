@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,27 @@ bool Complete(const pcb::TPcbDimension& dimension, bool drawingComplete) {
     return false;
 }
 
+// A rectangle the host cut back to the range of a coordinate, or one that
+// reaches its edge: the points a dimension's drawing is made of (a text's
+// centre, a point on the measured arc) would lie beyond it.
+bool ReachesRangeEdge(const pcbapi::TRect& rect) {
+    constexpr TCoord lowest = std::numeric_limits<TCoord>::min(), highest = std::numeric_limits<TCoord>::max();
+    return rect.Left == lowest || rect.Bottom == lowest || rect.Right == highest || rect.Top == highest;
+}
+
+// True when neither the dimension's drawing nor the object it measures
+// reaches the edge of the range; otherwise says that it is left out.
+bool WithinRange(const pcb::TPcbDimension& dimension) {
+    bool within = !ReachesRangeEdge(dimension.GetBoundingRectangle());
+    if (within && dimension.ReferenceCount() > 0 && dimension.Reference(0).Object != 0)
+        within = !ReachesRangeEdge(pcb::TPCBObject(dimension.Reference(0).Object).GetBoundingRectangle());
+    if (within) return true;
+    report::LogWarning(DimensionTypeName(dimension.DimensionType()) + " Dimension On Layer " +
+                       std::string(pcb::LayerName(dimension.Layer())) +
+                       " reaches the edge of the host's range of coordinates; it has not been exported");
+    return false;
+}
+
 std::string StyleWord(uint8_t type) {
     switch (type) {
         case pcb::AngularDimension: return "dim_angular";
@@ -162,6 +184,7 @@ void TOrvexExporter::WriteDimension(THandle handle) {
     pcb::PcbApi_QueryExtDimension(1, handle, &extended);
     const std::unique_ptr<pcb::TPcbDimension> dimension = pcb::CreateDimensionForType(extended.DimensionType, handle);
     dimension->ReadFromHost();
+    if (!WithinRange(*dimension)) return;
     switch (extended.DimensionType) {
         case pcb::LinearDimension: WriteLinearDimension(*dimension); break;
         case pcb::AngularDimension: WriteAngularDimension(*dimension); break;

@@ -153,7 +153,7 @@ void TOrvexExporter::CollectFootprint(const std::string& name) {
 }
 
 TFootprintExtents TOrvexExporter::FootprintExtents(size_t index) const {
-    TFootprintExtents extents{NoExtent, NoExtent, -NoExtent, -NoExtent};
+    pcbapi::TRect extents{NoExtent, NoExtent, -NoExtent, -NoExtent};
     for (const TLibraryPrimitive& primitive : LibraryPatterns[index].Primitives) {
         pcbapi::TRect rect;
         pcb::PcbApi_QueryObjectBoundingRectangle(primitive.Handle, &rect);
@@ -162,7 +162,7 @@ TFootprintExtents TOrvexExporter::FootprintExtents(size_t index) const {
         extents.Right = std::max(extents.Right, rect.Right);
         extents.Top = std::max(extents.Top, rect.Top);
     }
-    const auto fromOrigin = [](TCoord value) { return ClampedCoord(int64_t{value} - pcb::LibraryWorkspaceOffset); };
+    const auto fromOrigin = [](TCoord value) { return int64_t{value} - pcb::LibraryWorkspaceOffset; };
     return {fromOrigin(extents.Left), fromOrigin(extents.Bottom), fromOrigin(extents.Right), fromOrigin(extents.Top)};
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "board/PcbApiBinding.h"
+#include "board/PCBProcs.h"
 #include "board/Pcbclass.h"
 #include "common/Strings.h"
 #include "report/LogReport.h"
@@ -102,13 +103,14 @@ bool TOrvexExporter::WriteLibraryLayerContents(size_t index, uint8_t layer) {
         if (onLayer(primitive)) WriteLibraryPrimitive(primitive);
     if (layer == pcb::TopOverlay) {
         const TFootprintExtents& extents = LibraryExtents[index];
-        const std::string left = Length(extents.Left);
+        const bool imperial = Board->DisplayUnitImperial();
+        const std::string left = pcb::FormatWideLength(extents.Left, imperial);
         if (!RefDesWritten)
             WriteLine("        (attr \"RefDes\" \"\" (pt " + left + " " +
-                      Length(ClampedCoord(int64_t{extents.Top} + RefDesAboveTop)) +
+                      pcb::FormatWideLength(extents.Top + RefDesAboveTop, imperial) +
                       ") (isVisible True) (textStyleRef \"(Default)\") )");
         WriteLine("        (attr \"Type\" \"\" (pt " + left + " " +
-                  Length(ClampedCoord(int64_t{extents.Bottom} - TypeBelowBottom)) +
+                  pcb::FormatWideLength(extents.Bottom - TypeBelowBottom, imperial) +
                   ") (isVisible True) (textStyleRef \"(Default)\") )");
     }
     WriteLine("      )");

@@ -186,13 +186,31 @@ void TOrvexExporter::AnalyzePrimitives() {
     ProgressFinish();
     // The shift there and back negates the offsets, so each must have a
     // negation; only a primitive at the very edge of the host's range reaches
-    // below it. A shift that would carry a coordinate past the far edge of the
-    // range stops there (TPCBObject::MoveBy): such a primitive is not moved
-    // back exactly, but nothing wraps around.
+    // below it.
     ShiftX = std::max(ShiftX, -std::numeric_limits<TCoord>::max());
     ShiftY = std::max(ShiftY, -std::numeric_limits<TCoord>::max());
     if (found) NegativeCoordsMode = report::AskNegativeCoordsMode();
     if (NegativeCoordsMode == report::ncSkip) ReportSkippedPrimitives();
+    if (NegativeCoordsMode == report::ncShift) LimitShiftToRange();
+}
+
+// A coordinate carried past the far edge of the range would be cut back to
+// it (TPCBObject::MoveBy) and written, and moved back, somewhere else. A board
+// that reaches that far is moved only as far as it can be: every coordinate
+// stays exact, and what lies below zero keeps its negative coordinates.
+void TOrvexExporter::LimitShiftToRange() {
+    const pcbapi::TRect extent = Board->GetBoundingRectangle();
+    constexpr int64_t highest = std::numeric_limits<TCoord>::max();
+    const int64_t lowestX = int64_t{extent.Right} - highest, lowestY = int64_t{extent.Top} - highest;
+    if (ShiftX >= lowestX && ShiftY >= lowestY) return;
+    ShiftX = static_cast<TCoord>(std::max<int64_t>(ShiftX, lowestX));
+    ShiftY = static_cast<TCoord>(std::max<int64_t>(ShiftY, lowestY));
+    const bool imperial = Board->DisplayUnitImperial();
+    report::LogWarning("The board reaches too close to the edge of the host's range of coordinates to be shifted "
+                       "into the positive quadrant: it has been moved by (" +
+                       pcb::FormatWideLength(-int64_t{ShiftX}, imperial) + ", " +
+                       pcb::FormatWideLength(-int64_t{ShiftY}, imperial) +
+                       ") only, and what lies below zero keeps its negative coordinates");
 }
 
 namespace {
@@ -235,9 +253,13 @@ void TOrvexExporter::ReportSkippedPrimitives() {
         }
         pcb::TPCBObject object(handle);
         object.ReadFromHost();
+        // A footprint's primitive is placed from the footprint's origin, as
+        // the file writes it.
+        const int64_t origin = Board->IsLibrary() ? pcb::LibraryWorkspaceOffset : 0;
         report::LogWarning("Free " + std::string(pcb::ObjectKindName(kind)) + " Object On Layer " +
                            std::string(pcb::LayerName(object.Layer())) + " at (" +
-                           pcb::FormatLength(object.X(), imperial) + ", " + pcb::FormatLength(object.Y(), imperial) +
+                           pcb::FormatWideLength(object.X() - origin, imperial) + ", " +
+                           pcb::FormatWideLength(object.Y() - origin, imperial) +
                            ") has negative coordinates and has not been exported");
     });
     if (skipped > NamedSkippedLimit)
@@ -288,34 +310,49 @@ std::string UniqueDesignator(std::string name, const std::set<std::string>& used
 }
 
 void TOrvexExporter::RenameComponents() {
-    // The designators met so far, by their upper-case form.
+    // Every designator the board holds is taken before any is given, so that
+    // a new designator never takes the one a later component already has.
     std::set<std::string> usedUpper;
-    // For a designator met again: the number of the last new designator made
-    // from it. Every name of its count before that one is taken, so the next
-    // count starts there and many duplicates take linear time.
-    std::map<std::string, std::string> lastNumber;
-    PercentInit("Renaming Components", CountObjects(pcb::eComponentObject));
     pcb::TPcbComponent component;
     pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, 0, [&](THandle handle) {
         component.SetHandle(handle);
         component.ReadFromHost();
         const std::string name = component.GetName();
-        if (!name.empty()) {
-            std::string unique = name;
-            if (usedUpper.count(common::UpperCase(name))) {
-                const auto last = lastNumber.find(common::UpperCase(name));
-                const std::string start =
-                    last == lastNumber.end() ? name : name.substr(0, StemLength(name)) + last->second;
-                unique = UniqueDesignator(start, usedUpper);
-                lastNumber[common::UpperCase(name)] = unique.substr(StemLength(unique));
-            }
-            if (!common::SameText(unique, name)) {
-                pcb::TPcbText designator(component.NameText());
-                designator.ReadFromHost();
-                designator.SetText(unique);
-                designator.WriteToHost();
-            }
-            usedUpper.insert(common::UpperCase(pcb::TextOf(component.NameText())));
+        if (!name.empty()) usedUpper.insert(common::UpperCase(name));
+    });
+    // The designators kept so far: the first component of a designator
+    // keeps it, every later one is a duplicate.
+    std::set<std::string> keptUpper;
+    // For a designator met again: the number of the last new designator made
+    // from it. Every name of its count before that one is taken, so the next
+    // count starts there and many duplicates take linear time.
+    std::map<std::string, std::string> lastNumber;
+    const bool imperial = Board->DisplayUnitImperial();
+    PercentInit("Renaming Components", CountObjects(pcb::eComponentObject));
+    pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, 0, [&](THandle handle) {
+        component.SetHandle(handle);
+        component.ReadFromHost();
+        const std::string name = component.GetName();
+        const std::string upper = common::UpperCase(name);
+        if (!name.empty() && !keptUpper.insert(upper).second) {
+            const auto last = lastNumber.find(upper);
+            const std::string start =
+                last == lastNumber.end() ? name : name.substr(0, StemLength(name)) + last->second;
+            const std::string unique = UniqueDesignator(start, usedUpper);
+            lastNumber[upper] = unique.substr(StemLength(unique));
+            pcb::TPcbText designator(component.NameText());
+            designator.ReadFromHost();
+            designator.SetText(unique);
+            designator.WriteToHost();
+            const std::string given = pcb::TextOf(component.NameText());
+            usedUpper.insert(common::UpperCase(given));
+            // Where the user placed it: the shift for negative coordinates
+            // may have moved it for the export.
+            const auto x = static_cast<TCoord>(int64_t{component.X()} + ShiftX);
+            const auto y = static_cast<TCoord>(int64_t{component.Y()} + ShiftY);
+            report::LogWarning("Component " + name + " at (" + pcb::FormatLength(x, imperial) + ", " +
+                               pcb::FormatLength(y, imperial) + ") has the designator of an earlier component and " +
+                               "has been renamed " + given);
         }
         pcb::PcbApi_Percent_Update();
     });

@@ -221,7 +221,8 @@ bool TOrvexExporter::WritePadStyleDef(const std::string& name, const TPcbPad& pa
     line += "(layerType Plane) (padShapeType " + std::string(ThermalTypeName(PadCache)) + ") ";
     if (layer == MultiLayer && PadCache.ConnectionStyle == 1) {
         const TReliefDiameters relief = ReliefDiameters(pad.HoleSize(), PadCache);
-        line += "(outsideDiam " + v(relief.Outside) + ") (insideDiam " + v(relief.Inside) + ") (spokeWidth " +
+        line += "(outsideDiam " + pcb::FormatWideLength(relief.Outside, imperial) + ") (insideDiam " +
+                pcb::FormatWideLength(relief.Inside, imperial) + ") (spokeWidth " +
                 v(PadCache.SpokeWidth) + ") ";
     } else {
         line += "(shapeWidth 0.0) (shapeHeight 0.0) ";
@@ -237,7 +238,8 @@ bool TOrvexExporter::WritePadStyleDef(const std::string& name, const TPcbPad& pa
     if (stackMode == 2) {
         for (int mid = MidLayer1; mid <= MidLayer30; ++mid) {
             const auto midLayer = static_cast<TLayerId>(mid);
-            if (pad.ShapeOnLayer(midLayer) == 0) continue;
+            // A layer the file does not define has no shape to be given.
+            if (pad.ShapeOnLayer(midLayer) == 0 || !IsLayerDefined(midLayer)) continue;
             begin();
             line += "(layerNumRef " + n(midLayer) + ") ";
             AppendShapeClause(*this, line, ShapeOnLayer(pad, midLayer));

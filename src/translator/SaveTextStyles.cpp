@@ -119,13 +119,13 @@ bool TOrvexExporter::WriteTextStyleDef(const std::string& name, const TPcbText& 
     const bool imperial = Board->DisplayUnitImperial();
     // The style's height is that of the font's cell, of which the host's
     // character height is three quarters.
-    const TCoord fontHeight = ClampToCoord(std::nearbyint(text.Size() / 0.75));
+    const auto fontHeight = static_cast<int64_t>(std::nearbyint(text.Size() / 0.75));
     OutFile.WriteLine("  (textStyleDef \"" + common::EscapeText(name) + "\"");
     OutFile.WriteLine("    (font");
     OutFile.WriteLine("      (fontType Stroke)");
     OutFile.WriteLine("      (fontFamily " + std::string(FontFamilyName(text.FontId())) + ")");
     OutFile.WriteLine("      (fontFace \"Quality\")");
-    OutFile.WriteLine("      (fontHeight " + FormatLength(fontHeight, imperial) + ") ");
+    OutFile.WriteLine("      (fontHeight " + pcb::FormatWideLength(fontHeight, imperial) + ") ");
     OutFile.WriteLine("      (strokeWidth " + FormatLength(text.Width(), imperial) + ") ");
     OutFile.WriteLine("    )");
     OutFile.WriteLine("    (textStyleAllowTType False)");

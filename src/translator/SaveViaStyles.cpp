@@ -118,7 +118,8 @@ bool TOrvexExporter::WriteViaStyleDef(const std::string& name, const TPcbVia& vi
     const std::string empty = "(shapeWidth 0.0) (shapeHeight 0.0) ";
     const std::string thermal = std::string(ThermalTypeName(PadCache));
     const TReliefDiameters diameters = ReliefDiameters(via.HoleSize(), PadCache);
-    const std::string relief = "(outsideDiam " + v(diameters.Outside) + ") (insideDiam " + v(diameters.Inside) +
+    const std::string relief = "(outsideDiam " + pcb::FormatWideLength(diameters.Outside, imperial) +
+                               ") (insideDiam " + pcb::FormatWideLength(diameters.Inside, imperial) +
                                ") (spokeWidth " + v(PadCache.SpokeWidth) + ") ";
     const bool reliefConnection = PadCache.ConnectionStyle == 1;
 

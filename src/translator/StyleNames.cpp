@@ -103,7 +103,7 @@ std::string_view ThermalTypeName(const TPadCache& cache) {
 
 TReliefDiameters ReliefDiameters(TCoord holeSize, const TPadCache& cache) {
     const int64_t inside = int64_t{holeSize} + 2 * int64_t{cache.ReliefExpansion};
-    return {ClampToCoord(inside), ClampToCoord(inside + 2 * int64_t{cache.AirGap})};
+    return {inside, inside + 2 * int64_t{cache.AirGap}};
 }
 
 TStyleSearch SearchStyles(const std::vector<TStyleEntry>& styles, const TStyleIndex& index,

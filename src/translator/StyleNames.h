@@ -46,7 +46,7 @@ std::string_view ThermalTypeName(const TPadCache& cache);
 // bits and limited to the range of a host length, as values at the host's
 // limits would overflow 32 bits.
 struct TReliefDiameters {
-    pcbapi::TCoord Inside, Outside;
+    int64_t Inside, Outside;  // may pass the range of a host length
 };
 TReliefDiameters ReliefDiameters(pcbapi::TCoord holeSize, const TPadCache& cache);
 

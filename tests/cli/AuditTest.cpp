@@ -151,6 +151,70 @@ TEST(Audit, LeftOutObjectsHaveTheirReasons) {
     EXPECT_EQ(hostapp::Audit(host, File, "").Unexplained, 2u);
 }
 
+// A renamed component is listed as the report names it; the table shows
+// places in the unit the file is written in, the JSON keeps mil.
+TEST(Audit, ListsRenamesAndShowsPlacesInTheBoardsUnit) {
+    const std::string report =
+        "      Warning: Component R1 at (33.02mm, 20.32mm) has the designator of an earlier component and has been "
+        "renamed R3\r\n";
+    std::string metric = File;
+    for (const auto& [mil, mm] : {std::pair<std::string, std::string>{"(pt -40mil 0mil)", "(pt -1.016mm 0mm)"},
+                                  {"(pt 40mil 10mil)", "(pt 1.016mm 0.254mm)"},
+                                  {"(pt 1000mil 1000mil)", "(pt 25.4mm 25.4mm)"},
+                                  {"(pt 2000mil 1000mil)", "(pt 50.8mm 25.4mm)"},
+                                  {"(pt 0mil 0mil)", "(pt 0mm 0mm)"}})
+        metric.replace(metric.find(mil), mil.size(), mm);
+    std::vector<TAuditObject> host = Host();
+    host.push_back(Object(12, 1, 10, 10, 20, 20));
+    host = Numbered(std::move(host));
+    for (size_t i : {2, 3}) host[i].Info.Component = host[0].Info.Handle;
+    for (size_t i : {4, 5}) host[i].Info.Component = host[1].Info.Handle;
+    const hostapp::TAuditResult result = hostapp::Audit(host, metric, report);
+    EXPECT_TRUE(result.Metric);
+    ASSERT_EQ(result.Renamed.size(), 1u);
+    EXPECT_EQ(result.Renamed[0].Old, "R1");
+    EXPECT_EQ(result.Renamed[0].New, "R3");
+    EXPECT_NEAR(result.Renamed[0].X, 1300, 1e-9);
+    const std::string table = hostapp::AuditTable(result);
+    EXPECT_NE(table.find("\nRenamed:\n  Component R1 (33.02mm, 20.32mm) as R3\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("  Component Body, free, TopLayer, (0.254mm, 0.254mm): a kind the format does not hold\n"),
+              std::string::npos)
+        << table;
+    const std::string json = hostapp::AuditJson(result);
+    EXPECT_NE(json.find("\"renamed\": [\n  {\"old\": \"R1\", \"new\": \"R3\", \"x\": 1300, \"y\": 800}]"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"x\": 10, \"y\": 10"), std::string::npos) << json;
+    std::string imperial = File;
+    imperial.replace(imperial.find("25.4mm"), 6, "1000mil");
+    EXPECT_FALSE(hostapp::Audit(host, imperial, report).Metric);
+}
+
+// Objects the file holds are found: a line beside a track of no length that
+// was left out, and a footprint written under its upper-cased name.
+TEST(Audit, WrittenObjectsAreFoundBesideLeftOutOnesAndUnderChangedNames) {
+    const std::string file =
+        "ORVEX_ASCII \"x.pcb\"\r\n"
+        "(library \"Library_1\"\r\n"
+        "  (patternDefExtended \"AB_1\"\r\n  (originalName \"AB\")\r\n"
+        "    (patternGraphicsDef\r\n      (multiLayer\r\n"
+        "        (pad (padNum 1) (padStyleRef \"S\") (pt -40mil 0mil) )\r\n"
+        "      )\r\n    )\r\n  )\r\n)\r\n"
+        "(pcbDesign \"PcbDesign_1\"\r\n"
+        "  (layerDef \"TOP\"\r\n    (layerNum 1)\r\n  )\r\n"
+        "  (layerContents (layerNumRef 1)\r\n"
+        "    (line (pt 101mil 100mil) (pt 100mil 100mil) (width 10mil) )\r\n"
+        "  )\r\n)\r\n";
+    std::vector<TAuditObject> host = {Object(4, 1, 100, 100, 100, 100), Object(4, 1, 101, 100, 100, 100),
+                                      Object(2, 74, -40, 0, -40, 0, "1")};
+    host[2].Footprint = "ab";
+    host = Numbered(std::move(host));
+    const hostapp::TAuditResult result = hostapp::Audit(host, file, "");
+    EXPECT_EQ(result.Unexplained, 0u) << hostapp::AuditTable(result);
+    ASSERT_EQ(result.LeftOut.size(), 1u) << hostapp::AuditTable(result);
+    EXPECT_EQ(result.LeftOut[0].Reason, "a track of no length");
+}
+
 TEST(Audit, JsonHoldsTheCountsTheListAndTheUnexplained) {
     std::vector<TAuditObject> host = Host();
     host.push_back(Object(12, 1, 10, 10, 20, 20));
@@ -286,6 +350,197 @@ TEST_F(AuditRun, SkippedComponentIsNamedByItsDesignator) {
     EXPECT_NE(run.Output.find("  Pad, R9, MultiLayer, (50mil, 100mil): its component is left out\n"), std::string::npos)
         << run.Output;
     EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
+}
+
+// R1, R1, R2: the duplicate becomes R3 and the component the user called R2
+// keeps its name; the report and the audit name the rename with its place.
+TEST_F(AuditRun, OnlyTheDuplicateDesignatorIsRenamedAndSaidSo) {
+    const fs::path board = Dir / "board.json";
+    std::ofstream(board) << R"({ "components": [
+        { "designator": "R1", "pattern": "P", "x": 1000, "y": 800,
+          "primitives": [ { "kind": "pad", "name": "1", "size": 50 } ] },
+        { "designator": "R1", "pattern": "P", "x": 1300, "y": 800,
+          "primitives": [ { "kind": "pad", "name": "1", "size": 50 } ] },
+        { "designator": "R2", "pattern": "P", "x": 1600, "y": 800,
+          "primitives": [ { "kind": "pad", "name": "1", "size": 50 } ] } ] })";
+    const auto run = Run("--audit --describe-after export " + Q(board) + " " + Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    const std::string file = testsupport::ReadFile(Dir / "b.pcb");
+    for (const char* placed : {"(refDesRef \"R1\") (pt 1000mil 800mil)", "(refDesRef \"R3\") (pt 1300mil 800mil)",
+                               "(refDesRef \"R2\") (pt 1600mil 800mil)"})
+        EXPECT_NE(file.find(placed), std::string::npos) << placed << "\n" << file;
+    const std::string report = testsupport::ReadFile(Dir / "b.Rep");
+    EXPECT_NE(report.find("      Warning: Component R1 at (1300mil, 800mil) has the designator of an earlier component "
+                          "and has been renamed R3\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("renamed R2"), std::string::npos) << report;
+    EXPECT_NE(run.Output.find("\nRenamed:\n  Component R1 (1300mil, 800mil) as R3\n"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
+}
+
+// The shared reproducer of the same fault, when at hand.
+TEST_F(AuditRun, DesignatorsRenamedReproducer) {
+    const fs::path board = fs::path(REPRO_DIR) / "designators-renamed.json";
+    if (!fs::exists(board)) GTEST_SKIP() << "no reproducer at " << board;
+    const auto run = Run("--audit export " + Q(board) + " " + Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    const std::string file = testsupport::ReadFile(Dir / "b.pcb");
+    EXPECT_NE(file.find("(refDesRef \"R2\") (pt 1600mil 800mil)"), std::string::npos) << file;
+    EXPECT_NE(run.Output.find("  Component R1 (1300mil, 800mil) as R3\n"), std::string::npos) << run.Output;
+}
+
+// A footprint primitive the library workspace cannot hold is refused at load,
+// naming the limit, instead of being written thousands of mil away; so is a
+// component primitive that its placement carries past the range.
+TEST_F(AuditRun, CoordinatesTheHostCannotHoldAreRefusedAtLoad) {
+    const struct {
+        const char* Name;
+        const char* Board;
+        const char* Message;
+    } cases[] = {
+        {"footprint pad far from its origin",
+         R"({ "document": "library", "footprints": [ { "name": "FAR", "primitives": [
+             { "kind": "pad", "name": "1", "x": 170000, "y": 200000, "size": 60 } ] } ] })",
+         ": footprints[0].primitives[0]: reaches beyond the library workspace: a footprint's primitives reach at most "
+         "164748.3647 mil"},
+        {"component primitive placed past the range",
+         R"({ "components": [ { "designator": "U1", "x": 214700, "primitives": [
+             { "kind": "pad", "name": "1", "x": 100, "size": 60, "hole": 30 } ] } ] })",
+         ": components[0].primitives[0]: lies beyond the host's range of coordinates (-214748.3648 to 214748.3647 "
+         "mil) once the component is placed"},
+    };
+    for (const auto& c : cases) {
+        const fs::path board = Dir / "board.json", target = Dir / "b.pcb";
+        std::ofstream(board) << c.Board;
+        const auto run = Run("export " + Q(board) + " " + Q(target));
+        EXPECT_EQ(run.Status, 2) << c.Name << run.Output;
+        EXPECT_NE(run.Output.find(c.Message), std::string::npos) << c.Name << run.Output;
+        EXPECT_FALSE(fs::exists(target)) << c.Name;
+    }
+    // Just inside the room the origin leaves, the pad is written where it is.
+    std::ofstream(Dir / "near.json") << R"({ "document": "library", "footprints": [ { "name": "NEAR", "primitives": [
+        { "kind": "pad", "name": "1", "x": 164700, "y": 164700, "size": 60 } ] } ] })";
+    const auto run = Run("--audit export " + Q(Dir / "near.json") + " " + Q(Dir / "near.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "near.pcb"));
+    EXPECT_NE(testsupport::ReadFile(Dir / "near.pcb").find("(pt 164700mil 164700mil)"), std::string::npos);
+    EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
+}
+
+TEST_F(AuditRun, FootprintCoordinatesClampedReproducer) {
+    const fs::path board = fs::path(REPRO_DIR) / "footprint-coordinates-clamped.json";
+    if (!fs::exists(board)) GTEST_SKIP() << "no reproducer at " << board;
+    const auto run = Run("--audit export " + Q(board) + " " + Q(Dir / "f.pcb"));
+    EXPECT_EQ(run.Status, 2) << run.Output;
+    EXPECT_NE(run.Output.find("reaches beyond the library workspace"), std::string::npos) << run.Output;
+    EXPECT_FALSE(fs::exists(Dir / "f.pcb"));
+}
+
+// Shifted into the positive quadrant, a board reaching the far edge of the
+// range would be cut back there and not moved back: the shift is held back
+// at the edge, the report says by how much the board was moved, and the
+// audit finds every object there. The board is back in place afterwards.
+TEST_F(AuditRun, AShiftIsHeldBackAtTheEdgeOfTheRange) {
+    const std::string board = R"({ "objects": [
+        { "kind": "track", "x1": -10, "y1": 0, "x2": 100, "y2": 100, "width": 10 },
+        { "kind": "track", "x1": 214700, "y1": 0, "x2": 214740, "y2": 100, "width": 10 } ] })";
+    std::ofstream(Dir / "board.json") << board;
+    const auto run = Run("--negative-coords shift --audit --describe-after export " + Q(Dir / "board.json") + " " +
+                         Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    EXPECT_NE(testsupport::ReadFile(Dir / "b.Rep")
+                  .find("      Warning: The board reaches too close to the edge of the host's range of coordinates to "
+                        "be shifted into the positive quadrant: it has been moved by (3.365mil, 5mil) only, and what "
+                        "lies below zero keeps its negative coordinates\r\n"),
+              std::string::npos);
+    EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("  Track 214700mil 0mil to 214740mil 100mil width 10mil on TopLayer\n"),
+              std::string::npos)
+        << run.Output;
+}
+
+// Lengths computed beyond the range of a host length are written as they
+// are: a font height of four thirds of a text height at the limit.
+TEST_F(AuditRun, LengthsBeyondTheRangeAreWrittenWhole) {
+    std::ofstream(Dir / "board.json")
+        << R"({ "objects": [ { "kind": "text", "text": "A", "x": 100, "y": 100, "height": 214748.3647 } ] })";
+    const auto run = Run("--audit export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    EXPECT_NE(testsupport::ReadFile(Dir / "b.pcb").find("(fontHeight 286331.156mil)"), std::string::npos);
+}
+
+// A track on a mid layer of a two-layer board: the file defines no such
+// layer, so the track is left out, and the loader, the report and the audit
+// say so; so is a component's track there.
+TEST_F(AuditRun, ObjectsOnLayersOutsideTheStackAreLeftOutAndNamed) {
+    std::ofstream(Dir / "board.json") << R"({ "objects": [
+        { "kind": "track", "x1": 100, "y1": 100, "x2": 500, "y2": 100, "layer": "MidLayer1" },
+        { "kind": "track", "x1": 100, "y1": 200, "x2": 500, "y2": 200 } ],
+      "components": [ { "designator": "U1", "pattern": "P", "x": 1000, "y": 1000, "primitives": [
+        { "kind": "track", "x1": 0, "y1": 0, "x2": 100, "y2": 0, "layer": "MidLayer2" },
+        { "kind": "pad", "name": "1", "size": 60, "hole": 30 } ] } ] })";
+    const auto run = Run("--audit export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    const std::string file = testsupport::ReadFile(Dir / "b.pcb");
+    EXPECT_EQ(file.find("(layerNumRef 12)"), std::string::npos) << file;
+    EXPECT_EQ(file.find("(layerNumRef 13)"), std::string::npos) << file;
+    EXPECT_NE(file.find("(line (pt 100mil 200mil)"), std::string::npos) << file;
+    EXPECT_NE(run.Output.find("board.json: warning: layer MidLayer1 holds 1 object but is not in the layer stack; an "
+                              "export leaves it out\n"),
+              std::string::npos)
+        << run.Output;
+    const std::string report = testsupport::ReadFile(Dir / "b.Rep");
+    for (const char* line :
+         {"      Warning: Free Track Object On Layer MidLayer1 at (100mil, 100mil) lies on a layer the file does not "
+          "define (disabled or outside the layer stack) and has not been exported\r\n",
+          "      Warning: Component U1: Track Object On Layer MidLayer2 lies on a layer the file does not define "
+          "(disabled or outside the layer stack) and has not been exported\r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << report;
+    for (const char* row : {"  Track, free, MidLayer1, (100mil, 100mil): on a layer the file does not define (see the "
+                            "report)\n",
+                            "  Track, U1, MidLayer2, (1000mil, 1000mil): on a layer the file does not define (see the "
+                            "report)\n",
+                            "\nUnexplained: 0\n"})
+        EXPECT_NE(run.Output.find(row), std::string::npos) << row << run.Output;
+}
+
+// The probe's two false losses: a footprint written upper-cased and a track
+// beside a track of no length are both found in the file. A footprint's pad
+// below the library workspace's zero is skipped for a known reason.
+TEST_F(AuditRun, NoFalseLoss) {
+    for (const char* board :
+         {R"({"document": "library", "footprints": [{"name": "ab", "primitives": [
+              {"kind": "pad", "name": "1", "x": -40, "size": 60, "hole": 30}]}]})",
+          R"({"document": "library", "footprints": [{"name": "N", "primitives": [
+              {"kind": "pad", "name": "1", "x": 100, "y": -60000, "size": 60},
+              {"kind": "pad", "name": "2", "x": 100, "y": 200, "size": 60}]}]})",
+          R"({"objects": [{"kind": "track", "x1": 100, "y1": 100, "x2": 100, "y2": 100},
+                          {"kind": "track", "x1": 101, "y1": 100, "x2": 100, "y2": 100}]})"}) {
+        std::ofstream(Dir / "board.json") << board;
+        const auto run = Run("-q --audit export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
+        EXPECT_EQ(run.Status, 0) << board << run.Output;
+        EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+        EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
+    }
+}
+
+// The table shows positions in the board's display unit; the JSON in mil.
+TEST_F(AuditRun, TableShowsPositionsInTheBoardsUnit) {
+    std::ofstream(Dir / "board.json") << R"({ "unit": "mm", "objects": [
+        { "kind": "track", "x1": -10, "y1": 100, "x2": 100, "y2": 100, "width": 10 } ] })";
+    const auto run = Run("--negative-coords skip --audit --audit-json " + Q(Dir / "a.json") + " export " +
+                         Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("  Track, free, TopLayer, (-0.254mm, 2.54mm): skipped for negative coordinates\n"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(testsupport::ReadFile(Dir / "a.json").find("\"x\": -10, \"y\": 100"), std::string::npos);
 }
 
 TEST_F(AuditRun, AuditGoesWithExportOnly) {

@@ -394,7 +394,8 @@ TEST_F(PrePasses, DuplicateDesignatorsBecomeUnique) {
         std::initializer_list<const char*> Before;
         std::vector<std::string> After;
     } cases[] = {
-        {{"R1", "R1", "R1", "R2"}, {"R1", "R2", "R3", "R4"}},
+        // A duplicate never takes a designator another component holds.
+        {{"R1", "R1", "R1", "R2"}, {"R1", "R3", "R4", "R2"}},
         {{"u1", "U1"}, {"u1", "U2"}},
         {{"U09", "U09", "C", "C", "J99", "J99"}, {"U09", "U10", "C", "C2", "J99", "J100"}},
         {{"", "", "R1"}, {"", "", "R1"}},
@@ -462,7 +463,8 @@ TEST_F(PrePasses, ComponentsReturnFromTheFootprintAnalysis) {
         EXPECT_EQ(Count(file, "(patternDefExtended \"" + std::string(name) + "\""), 1) << name;
         EXPECT_EQ(Count(file, "(compDef \"" + std::string(name) + "\""), 1) << name;
     }
-    EXPECT_EQ(Count(file, "      (layerContents (layerNumRef 0)\r\n      )\r\n"), 1);
+    // A layer the file does not define is never referred to.
+    EXPECT_EQ(Count(file, "(layerNumRef 0)"), 0);
     EXPECT_NE(run.Output.find("Progress \"Analyzing Components\" 7 of 7"), std::string::npos) << run.Output;
 
     Export(R"({ "components": [ { "x": 100, "y": 100, "primitives": [ { "kind": "pad", "name": "1" } ] } ] })");

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "HostBoard.h"
 #include "board/Pcbclass.h"
@@ -123,6 +124,38 @@ TEST_F(PrePass, BottomComponentsSitOnTopWhileTheLibraryIsBuilt) {
     EXPECT_EQ(pcb::LayerOf(u1), pcb::BottomLayer);
     EXPECT_EQ(pcb::LayerOf(pad), pcb::BottomLayer);
     EXPECT_EQ(pcb::XOf(pad), padX);
+}
+
+// Every designator the board holds is taken before any is given: the first
+// component of a designator keeps it, a later duplicate gets a name no
+// component holds, and a correctly named component is never renamed.
+TEST_F(PrePass, RenameGivesDuplicatesNamesNoComponentHolds) {
+    const struct {
+        std::vector<std::string> Before, After;
+    } cases[] = {
+        {{"R1", "R1", "R2"}, {"R1", "R3", "R2"}},
+        {{"R1", "R1", "R1", "R2", "R3"}, {"R1", "R4", "R5", "R2", "R3"}},
+        {{"r1", "R1", "R2"}, {"r1", "R3", "R2"}},
+        {{"", "", "C"}, {"", "", "C"}},
+        {{"U09", "U10", "U09"}, {"U09", "U10", "U11"}},
+        {{"J1", "J2", "J3"}, {"J1", "J2", "J3"}},
+    };
+    for (const auto& c : cases) {
+        std::string components;
+        for (size_t i = 0; i < c.Before.size(); ++i)
+            components += std::string(i ? ", " : "") + R"({ "designator": ")" + c.Before[i] + R"(", "x": )" +
+                          std::to_string(100 * (i + 1)) + " }";
+        Open(R"({ "components": [ )" + components + " ] }");
+        translator::TOrvexExporter exporter;
+        exporter.RenameComponents();
+        std::vector<std::string> after;
+        pcb::ForEachObject(pcb::PcbApi_GetCurrentBoardHandle(), pcb::eComponentObject, 0, 0, [&](THandle h) {
+            pcb::TPcbComponent component(h);
+            component.ReadFromHost();
+            after.push_back(component.GetName());
+        });
+        EXPECT_EQ(after, c.After) << testing::PrintToString(c.Before);
+    }
 }
 
 TEST(UniqueDesignator, CountsUpTheTrailingNumber) {

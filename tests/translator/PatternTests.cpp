@@ -271,9 +271,9 @@ TEST_F(Patterns, LayerContents) {
     std::vector<std::string> blocks;
     for (size_t at = def.find("(layerContents"); at != std::string::npos; at = def.find("(layerContents", at + 1))
         blocks.push_back(def.substr(at, def.find(')', at) - at + 1));
-    EXPECT_EQ(blocks, (NameList{"(layerContents (layerNumRef 0)", "(layerContents (layerNumRef 1)",
-                                "(layerContents (layerNumRef 12)", "(layerContents (layerNumRef 6)"}));
-    EXPECT_NE(def.find("      (layerContents (layerNumRef 0)\r\n      )\r\n"), std::string::npos) << def;
+    // MidLayer1 is outside the two-layer stack: the file does not define it,
+    // and its track is left out.
+    EXPECT_EQ(blocks, (NameList{"(layerContents (layerNumRef 1)", "(layerContents (layerNumRef 6)"}));
     EXPECT_NE(def.find("        (via (viaStyleRef \"V:EX50Y50D281\") (pt 50mil 50mil) )\r\n"), std::string::npos) << def;
     // Two equal tracks on one layer are one line.
     EXPECT_NE(def.find("      (layerContents (layerNumRef 1)\r\n        (line (pt 0mil 0mil) (pt 100mil 0mil) "

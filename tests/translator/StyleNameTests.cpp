@@ -122,20 +122,21 @@ TEST(StyleNames, ThermalTypes) {
     }
 }
 
-// Relief diameters at the host's limits stay within its range instead of
-// wrapping around to negative sizes.
-TEST(StyleNames, ReliefDiametersNeverWrapAround) {
+// Relief diameters at the host's limits are computed wide: neither wrapped
+// around to negative sizes nor cut back to the range of a host length.
+TEST(StyleNames, ReliefDiametersAreExactAtTheLimits) {
     constexpr TCoord Max = 2147483647;
+    constexpr int64_t Wide = Max;
     const struct {
         TCoord Hole, Expansion, AirGap;
-        TCoord Inside, Outside;
+        int64_t Inside, Outside;
     } cases[] = {
         {350000, 200000, 100000, 750000, 950000},
-        {Max, 200000, 100000, Max, Max},
-        {1000000000, 1000000000, 0, Max, Max},
-        {0, Max, Max, Max, Max},
-        {-Max - 1, -Max - 1, 0, -Max - 1, -Max - 1},
-        {Max, -Max - 1, Max, -Max - 1, Max - 2},
+        {Max, 200000, 100000, Wide + 400000, Wide + 600000},
+        {1000000000, 1000000000, 0, 3000000000, 3000000000},
+        {0, Max, Max, 2 * Wide, 4 * Wide},
+        {-Max - 1, -Max - 1, 0, -3 * Wide - 3, -3 * Wide - 3},
+        {Max, -Max - 1, Max, -Wide - 2, Wide - 2},
     };
     for (const auto& c : cases) {
         TPadCache cache;
