@@ -15,7 +15,8 @@ const char* const MainUsage =
     "Usage: pcbhost [options] export BOARD TARGET\n"
     "  or:  pcbhost [options] saver BOARD [PARAMETERS]\n"
     "  or:  pcbhost [options] command BOARD COMMAND [PARAMETERS]\n"
-    "  or:  pcbhost [options] describe BOARD\n";
+    "  or:  pcbhost [options] describe BOARD\n"
+    "  or:  pcbhost [options] convert BOARD OUT.json\n";
 
 const char* const Description =
     "Converts a board description (a JSON file, see docs/board-format.md) into a\n"
@@ -201,6 +202,15 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                     "involved)",
                                     ForDescribe, v);
     describe->add_option("BOARD", options.Board, "the board description (JSON)")->required();
+
+    CLI::App* convert = AddCommand(app, "convert",
+                                   "write the board description the host makes of a KiCad\n"
+                                   "board or footprint library (docs/kicad-input.md); - writes\n"
+                                   "it to standard output",
+                                   0, v);
+    convert->add_option("BOARD", options.Board, "the KiCad board (.kicad_pcb) or footprints (.pretty, .kicad_mod)")
+        ->required();
+    convert->add_option("OUT", options.Target, "the description to write")->required();
 
     const int parsed = clihelp::Parse(app, argc, argv, [&](const CLI::ParseError& error) {
         const std::vector<CLI::App*> chosen = app.get_subcommands();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -493,6 +494,8 @@ struct Document {
     THandle board = 0;
     std::string fileName;
     std::string sourcePath;
+    // Where the origin of the file the description was converted from lies.
+    std::optional<std::pair<int32_t, int32_t>> sourceOrigin;
     bool isLibrary = false;
     bool imperial = true;
     THostLayer currentLayer = TopLayer;

@@ -261,6 +261,9 @@ void Describe(const Database& db, const Document& doc, const Emit& emit) {
     const Units u{doc.imperial};
     emit(std::string(doc.isLibrary ? "Library " : "Board ") + Quoted(doc.fileName) + ", display unit " +
          (doc.imperial ? "mil" : "mm"));
+    if (doc.sourceOrigin)
+        emit("The origin of the source file lies at " + u.Len(doc.sourceOrigin->first) + " " +
+             u.Len(doc.sourceOrigin->second));
     DescribeLayers(doc, emit);
     if (doc.isLibrary) {
         emit("Footprints: " + std::to_string(doc.contents.size()) + ", their origin at " + u.Len(LibraryOrigin) + " " +
