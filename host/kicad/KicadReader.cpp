@@ -119,7 +119,7 @@ constexpr LayerMap Layers[] = {
     {"Dwgs.User", "User.Drawings", "Mechanical5"}, {"Cmts.User", "User.Comments", "Mechanical6"},
     {"Eco1.User", "User.Eco1", "Mechanical7"}, {"Eco2.User", "User.Eco2", "Mechanical8"},
     {"Margin", "Margin", "Mechanical9"},    {"F.Adhes", "F.Adhesive", "Mechanical10"},
-    {"B.Adhes", "B.Adhesive", "Mechanical11"},
+    {"B.Adhes", "B.Adhesive", "Mechanical11"}, {"Rescue", "Rescue", "Mechanical21"},
 };
 
 // The host layer of a KiCad layer name; empty for none.
@@ -1087,14 +1087,16 @@ private:
         p["y"] = Len(hp.y);
         // The layers the pad has copper on.
         bool front = false, back = false, allCopper = false;
+        std::string other;  // the first other layer: a pad without copper lies there
         if (const Node* layers = pad.Find("layers"))
             for (size_t i = 1; i < layers->children.size(); ++i) {
                 const std::string& l = Text(layers->children[i]);
                 if (l == "*.Cu" || l == "F&B.Cu") allCopper = true;
                 else if (l == "F.Cu") front = true;
                 else if (l == "B.Cu") back = true;
-                else if (l.find('*') == std::string::npos && HostLayer(l).empty())
-                    layers->children[i].Fail("unknown layer \"" + l + "\"");
+                else if (l.find('*') != std::string::npos) continue;
+                else if (HostLayer(l).empty()) layers->children[i].Fail("unknown layer \"" + l + "\"");
+                else if (other.empty()) other = HostLayer(l);
             }
         int64_t hole = 0;
         if (const Node* drill = pad.Find("drill")) {
@@ -1125,7 +1127,7 @@ private:
         if (through) layer = "MultiLayer";
         else if (front || (allCopper && !back)) layer = "TopLayer";
         else if (back) layer = "BottomLayer";
-        else layer = "TopLayer";
+        else layer = other.empty() ? "TopLayer" : other;
         if (layer != "MultiLayer" && place.bottom) layer = OtherSide(layer);
         p["layer"] = layer;
         if (type == "connect") Approximate("connector pads held as surface pads", what, pad);

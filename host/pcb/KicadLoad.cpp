@@ -5,6 +5,7 @@
 
 #include "HostPcbModule.h"
 #include "Loader.h"
+#include "Module.h"
 #include "kicad/KicadReader.h"
 
 namespace hostpcb {
