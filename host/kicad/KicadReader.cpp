@@ -40,27 +40,27 @@ double Number(const Node& n) {
     double v = 0;
     const auto r = std::from_chars(n.text.data(), n.text.data() + n.text.size(), v);
     if (r.ec != std::errc() || r.ptr != n.text.data() + n.text.size() || !std::isfinite(v))
-        n.Fail("expected a number, found \"" + n.text + "\"");
+        n.Fail("expected a number, found \"" + std::string(n.text) + "\"");
     return v;
 }
 
 // A length in mm as whole nanometres, which is what KiCad holds.
 int64_t Nm(const Node& n) {
     const double mm = Number(n);
-    if (std::fabs(mm) > 1e6) n.Fail("length out of range: " + n.text);
+    if (std::fabs(mm) > 1e6) n.Fail("length out of range: " + std::string(n.text));
     return std::llround(mm * NmPerMm);
 }
 
 // The list's element `i` (the head is 0), which must be there.
 const Node& Arg(const Node& list, size_t i, const char* what) {
-    if (i >= list.children.size()) list.Fail("\"(" + list.text + "\" lacks its " + what);
+    if (i >= list.children.size()) list.Fail("\"(" + std::string(list.text) + "\" lacks its " + what);
     return list.children[i];
 }
 
 // A name or text: a string or a bare word.
-const std::string& Text(const Node& n) {
+std::string Text(const Node& n) {
     if (n.IsList()) n.Fail("expected a string, found a list");
-    return n.text;
+    return std::string(n.text);
 }
 
 struct Point {
@@ -74,7 +74,7 @@ Point PointOf(const Node& list) { return {Nm(Arg(list, 1, "x")), Nm(Arg(list, 2,
 
 const Node& Need(const Node& list, const char* head) {
     const Node* n = list.Find(head);
-    if (!n) list.Fail("\"(" + list.text + "\" has no (" + head + ")");
+    if (!n) list.Fail("\"(" + std::string(list.text) + "\" has no (" + head + ")");
     return *n;
 }
 
@@ -138,9 +138,9 @@ std::string HostLayer(std::string_view name) {
 }
 
 std::string LayerOf(const Node& n) {
-    if (n.type == Node::Atom && IsNumber(n)) n.Fail("expected a layer name, found the number " + n.text);
+    if (n.type == Node::Atom && IsNumber(n)) n.Fail("expected a layer name, found the number " + std::string(n.text));
     const std::string host = HostLayer(Text(n));
-    if (host.empty()) n.Fail("unknown layer \"" + n.text + "\"");
+    if (host.empty()) n.Fail("unknown layer \"" + std::string(n.text) + "\"");
     return host;
 }
 
@@ -165,6 +165,11 @@ struct Placement {
     Point at;
     double angle = 0;  // degrees, counter-clockwise on screen
     bool bottom = false;
+    // A custom pad's shapes lie in the pad's frame: turned by its angle
+    // within the footprint and moved to its place.
+    bool inPad = false;
+    Point padAt = {};
+    double padAngle = 0;
 };
 
 struct HostPoint {
@@ -189,7 +194,7 @@ public:
         d["objects"] = ojson::array();
         for (const Node& item : root.children) {
             if (!item.IsList()) continue;
-            const std::string& h = item.text;
+            const std::string_view h = item.text;
             if (h == "footprint" || h == "module") Footprint(item);
             else if (h == "segment") Track(item);
             else if (h == "arc") TrackArc(item);
@@ -202,14 +207,15 @@ public:
         d["sourceOrigin"] = {{"x", MmText(-origin_.x)}, {"y", MmText(origin_.y)}};
     }
 
-    void Library(const std::vector<std::pair<std::string, Node>>& files) {
+    void Library(const std::vector<std::pair<std::string, std::unique_ptr<Tree>>>& files) {
         ojson& d = out_.description;
         d["document"] = "library";
         d["fileName"] = file_;
         d["unit"] = "mm";
         library_ = true;
         ojson& list = d["footprints"] = ojson::array();
-        for (const auto& [path, root] : files) {
+        for (const auto& [path, tree] : files) {
+            const Node& root = tree->Root();
             current_ = path;
             ojson fp;
             try {
@@ -245,8 +251,8 @@ private:
     }
 
     void Skipped(const Node& item) {
-        if (!skippedTokens_.insert(item.text).second) return;
-        out_.skipped.push_back(Where(item) + ": unknown token \"" + item.text + "\" skipped");
+        if (!skippedTokens_.insert(std::string(item.text)).second) return;
+        out_.skipped.push_back(Where(item) + ": unknown token \"" + std::string(item.text) + "\" skipped");
     }
 
     std::string Clip(const std::string& s, size_t n, const char* kind, const Node& where) {
@@ -255,17 +261,17 @@ private:
         return s.substr(0, n);
     }
 
-    static bool IsDrawing(const std::string& h) {
+    static bool IsDrawing(std::string_view h) {
         return h == "gr_line" || h == "gr_arc" || h == "gr_circle" || h == "gr_rect" || h == "gr_poly" ||
                h == "gr_curve" || h == "gr_text" || h == "gr_text_box";
     }
 
-    static bool IsIgnoredBoardToken(const std::string& h) {
-        static const std::set<std::string> ignored = {
+    static bool IsIgnoredBoardToken(std::string_view h) {
+        static const std::set<std::string, std::less<>> ignored = {
             "version", "host", "generator", "generator_version", "general", "paper", "page", "title_block",
             "layers", "setup", "net", "net_class", "target", "group", "embedded_fonts", "embedded_files",
             "property"};
-        return ignored.count(h) != 0;
+        return ignored.find(h) != ignored.end();
     }
 
     // ---- frame ----
@@ -307,7 +313,7 @@ private:
                 if (c.IsList() && &c != at) Points(c, inner, lo, hi);
             return;
         }
-        const std::string& h = item.text;
+        const std::string_view h = item.text;
         if ((h == "at" || h == "start" || h == "end" || h == "mid" || h == "center" || h == "xy") &&
             item.children.size() >= 3 && IsNumber(item.children[1]) && IsNumber(item.children[2])) {
             Add(item, place, lo, hi);
@@ -370,8 +376,8 @@ private:
                     continue;
                 }
                 ojson entry = {{"layer", host}};
-                const std::string shown = l.children.size() > 3 && !l.children[3].IsList() ? l.children[3].text
-                                                                                            : name.text;
+                const std::string shown(l.children.size() > 3 && !l.children[3].IsList() ? l.children[3].text
+                                                                                            : name.text);
                 entry["name"] = shown.substr(0, 255);
                 if (host == "TopLayer") top = entry;
                 else if (host == "BottomLayer") bottom = entry;
@@ -415,7 +421,7 @@ private:
             return name;
         }
         if (code.text == "0") return "";
-        code.Fail("net " + code.text + " is not declared");
+        code.Fail("net " + std::string(code.text) + " is not declared");
     }
 
     struct NetClass {
@@ -593,15 +599,23 @@ private:
         objects().push_back(std::move(v));
     }
 
+    // A point of a drawing, in the footprint's frame for a custom pad's shape.
+    static Point Pt(const Node& list, const Placement& place) {
+        const Point p = PointOf(list);
+        if (!place.inPad) return p;
+        const Point t = Turn(p, place.padAngle);
+        return {t.x + place.padAt.x, t.y + place.padAt.y};
+    }
+
     // ---- zones ----
 
     ojson Outline(const Node& pts, const Placement& place, const Node& item) {
         ojson outline = ojson::array();
         for (const Node& p : pts.children) {
-            if (p.Head() == "xy") outline.push_back(Xy(Place(PointOf(p), place)));
+            if (p.Head() == "xy") outline.push_back(Xy(Place(Pt(p, place), place)));
             else if (p.Head() == "arc") {
-                for (const char* k : {"start", "mid", "end"}) outline.push_back(Xy(Place(PointOf(Need(p, k)), place)));
-                Approximate("outline arcs held as straight edges", item.text, p);
+                for (const char* k : {"start", "mid", "end"}) outline.push_back(Xy(Place(Pt(Need(p, k), place), place)));
+                Approximate("outline arcs held as straight edges", std::string(item.text), p);
             }
         }
         return outline;
@@ -671,7 +685,7 @@ private:
 
     static bool Filled(const Node& item, bool def) {
         if (const Node* f = item.Find("fill")) {
-            const std::string& v = f->children.size() > 1 ? f->children[1].text : "";
+            const std::string_view v = f->children.size() > 1 ? f->children[1].text : "";
             return v == "solid" || v == "yes";
         }
         return def;
@@ -680,22 +694,22 @@ private:
     // A drawing of the board, of a footprint or of a custom pad (`net` given).
     void Drawing(const Node& item, const Placement& place, ojson& into, const std::string& net,
                  const std::string& padLayer = "") {
-        const std::string& h = item.text;
+        const std::string_view h = item.text;
         if (h == "gr_text" || h == "fp_text") {
             TextItem(item, place, into, "");
             return;
         }
         if (h == "gr_text_box" || h == "fp_text_box") {
-            Approximate("text boxes left out", h, item);
+            Approximate("text boxes left out", std::string(h), item);
             return;
         }
         const std::string layer = padLayer.empty() ? Layer(Arg(Need(item, "layer"), 1, "layer"), place) : padLayer;
         const int64_t width = std::max<int64_t>(0, WidthOf(item, 0));
-        const std::string kind = h.substr(3);
+        const std::string_view kind = h.substr(3);
         if (kind == "line") {
-            Line(PointOf(Need(item, "start")), PointOf(Need(item, "end")), width, layer, place, into, net);
+            Line(Pt(Need(item, "start"), place), Pt(Need(item, "end"), place), width, layer, place, into, net);
         } else if (kind == "rect") {
-            const Point a = PointOf(Need(item, "start")), b = PointOf(Need(item, "end"));
+            const Point a = Pt(Need(item, "start"), place), b = Pt(Need(item, "end"), place);
             if (Filled(item, false)) {
                 const HostPoint p = Place(a, place), q = Place(b, place);
                 ojson r = {{"kind", "region"}, {"outline", ojson::array({Xy(p), Xy({q.x, p.y}), Xy(q), Xy({p.x, q.y})})},
@@ -709,7 +723,7 @@ private:
             Line(b, d, width, layer, place, into, net);
             Line(d, a, width, layer, place, into, net);
         } else if (kind == "circle") {
-            const Point c = PointOf(Need(item, "center")), e = PointOf(Need(item, "end"));
+            const Point c = Pt(Need(item, "center"), place), e = Pt(Need(item, "end"), place);
             const HostPoint p = Place(c, place);
             const double r = std::hypot(static_cast<double>(e.x - c.x), static_cast<double>(e.y - c.y));
             // A disc is a ring of half its radius as wide as the radius.
@@ -743,7 +757,7 @@ private:
         } else if (kind == "curve") {
             std::vector<Point> p;
             for (const Node& c : Need(item, "pts").children)
-                if (c.Head() == "xy") p.push_back(PointOf(c));
+                if (c.Head() == "xy") p.push_back(Pt(c, place));
             if (p.size() != 4) item.Fail("a curve has four points");
             Approximate("curves drawn as 16 straight tracks", "curve", item);
             Point last = p[0];
@@ -766,14 +780,14 @@ private:
                     const std::string& layer, int64_t width) {
         Point s, m, e;
         if (item.Find("mid")) {
-            s = PointOf(Need(item, "start"));
-            m = PointOf(Need(item, "mid"));
-            e = PointOf(Need(item, "end"));
+            s = Pt(Need(item, "start"), place);
+            m = Pt(Need(item, "mid"), place);
+            e = Pt(Need(item, "end"), place);
         } else {
             // The older form: the centre, the start point and the angle swept,
             // clockwise on screen for a positive angle.
-            const Point c = PointOf(Need(item, "start"));
-            s = PointOf(Need(item, "end"));
+            const Point c = Pt(Need(item, "start"), place);
+            s = Pt(Need(item, "end"), place);
             const double sweep = Number(Arg(Need(item, "angle"), 1, "angle"));
             const Point rel{s.x - c.x, s.y - c.y};
             const Point mr = Turn(rel, -sweep / 2), er = Turn(rel, -sweep);
@@ -987,7 +1001,7 @@ private:
     // ---- footprints ----
 
     static std::string FootprintName(const Node& fp) {
-        return fp.children.size() > 1 && !fp.children[1].IsList() ? fp.children[1].text : "";
+        return fp.children.size() > 1 && !fp.children[1].IsList() ? std::string(fp.children[1].text) : "";
     }
 
     // KiCad 8 holds the reference and value as properties with a place.
@@ -1025,7 +1039,7 @@ private:
         c["nameOn"] = ref && !StyleOf(*ref).hidden;
         c["commentOn"] = value && !StyleOf(*value).hidden;
         if (ref) c["designatorText"] = TextsOf(*ref, designator, place, true).front();
-        if (value) c["commentText"] = TextsOf(*value, value->children[2].text, place, true).front();
+        if (value) c["commentText"] = TextsOf(*value, std::string(value->children[2].text), place, true).front();
         if (const Node* model = fp.Find("model"); model && model->children.size() > 1)
             c["model"] = Text(model->children[1]).substr(0, 255);
         ojson& prims = c["primitives"] = ojson::array();
@@ -1035,7 +1049,7 @@ private:
 
     void FootprintItem(const Node& item, const Placement& place, ojson& prims, const Node* board) {
         if (!item.IsList()) return;
-        const std::string& h = item.text;
+        const std::string_view h = item.text;
         if (h == "pad") Pad(item, place, prims);
         else if (h == "fp_text") {
             const std::string kind = Text(Arg(item, 1, "kind"));
@@ -1054,15 +1068,15 @@ private:
         }
     }
 
-    static bool IsIgnoredFootprintToken(const std::string& h) {
-        static const std::set<std::string> ignored = {
+    static bool IsIgnoredFootprintToken(std::string_view h) {
+        static const std::set<std::string, std::less<>> ignored = {
             "layer", "at", "tedit", "tstamp", "uuid", "descr", "tags", "path", "attr", "model", "version",
             "generator", "generator_version", "locked", "placed", "solder_mask_margin", "solder_paste_margin",
             "solder_paste_ratio", "solder_paste_margin_ratio", "clearance", "zone_connect", "thermal_width",
             "thermal_gap", "autoplace_cost90", "autoplace_cost180", "sheetname", "sheetfile", "group",
             "private_layers", "net_tie_pad_groups", "embedded_fonts", "embedded_files", "component_classes",
             "duplicate_pad_numbers_are_jumpers", "jumper_pad_groups", "dimension"};
-        return ignored.count(h) != 0;
+        return ignored.find(h) != ignored.end();
     }
 
     // ---- pads ----
@@ -1178,32 +1192,15 @@ private:
                       const std::string& net, ojson& prims) {
         const Node* shapes = pad.Find("primitives");
         if (!shapes) return;
-        // The shapes are turned by the pad's own angle and moved to it: a
-        // placement within the footprint, which Place() then maps.
         std::vector<std::string> layers = {layer};
         if (layer == "MultiLayer") layers = {"TopLayer", "BottomLayer"};
-        for (const Node& s : shapes->children) {
-            if (!s.IsList()) continue;
-            Node moved = s;
-            MovePoints(moved, at, own);
-            for (const std::string& l : layers) Drawing(moved, place, prims, net, l);
-        }
-    }
-
-    static void MovePoints(Node& n, Point at, double angle) {
-        for (Node& c : n.children) {
-            if (!c.IsList()) continue;
-            const std::string& h = c.text;
-            if ((h == "start" || h == "end" || h == "mid" || h == "center" || h == "xy") && c.children.size() >= 3) {
-                Point p = Turn(PointOf(c), angle);
-                c.children[1].text = MmText(p.x + at.x);
-                c.children[1].text.resize(c.children[1].text.size() - 2);
-                c.children[2].text = MmText(p.y + at.y);
-                c.children[2].text.resize(c.children[2].text.size() - 2);
-            } else {
-                MovePoints(c, at, angle);
-            }
-        }
+        Placement inPad = place;
+        inPad.inPad = true;
+        inPad.padAt = at;
+        inPad.padAngle = own;
+        for (const Node& s : shapes->children)
+            if (s.IsList())
+                for (const std::string& l : layers) Drawing(s, inPad, prims, net, l);
     }
 };
 
@@ -1216,9 +1213,9 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-Node ParseFile(const std::string& path, const std::string& text) {
+std::unique_ptr<Tree> ParseFile(const std::string& path, std::string text) {
     try {
-        return Parse(text);
+        return Parse(std::move(text));
     } catch (const InputError& e) {
         throw ReadError(path + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what());
     }
@@ -1261,7 +1258,8 @@ Reading Read(const std::string& path) {
     const InputKind kind = KindOf(path);
     try {
         if (kind == InputKind::Board) {
-            const Node root = ParseFile(path, FileText(path));
+            const std::unique_ptr<Tree> tree = ParseFile(path, FileText(path));
+            const Node& root = tree->Root();
             fs::path project = fs::path(path).replace_extension(".kicad_pro");
             std::error_code ec;
             Reader(path, reading).Board(root, fs::is_regular_file(project, ec) ? project.string() : "");
@@ -1277,13 +1275,14 @@ Reading Read(const std::string& path) {
         } else {
             files.push_back(path);
         }
-        std::vector<std::pair<std::string, Node>> roots;
+        std::vector<std::pair<std::string, std::unique_ptr<Tree>>> roots;
         for (const std::string& f : files) {
-            Node root = ParseFile(f, FileText(f));
+            std::unique_ptr<Tree> tree = ParseFile(f, FileText(f));
+            const Node& root = tree->Root();
             if (root.text != "footprint" && root.text != "module")
                 throw ReadError(f + ":" + std::to_string(root.line) + ":" + std::to_string(root.column) +
-                                ": expected a footprint, found \"(" + root.text + "\"");
-            roots.emplace_back(f, std::move(root));
+                                ": expected a footprint, found \"(" + std::string(root.text) + "\"");
+            roots.emplace_back(f, std::move(tree));
         }
         Reader(path, reading).Library(roots);
         return reading;
@@ -1294,16 +1293,17 @@ Reading Read(const std::string& path) {
 
 Reading ReadText(const std::string& name, const std::string& text) {
     Reading reading;
-    const Node root = ParseFile(name, text);
+    std::unique_ptr<Tree> tree = ParseFile(name, text);
+    const Node& root = tree->Root();
     try {
         if (root.text == "kicad_pcb") {
             Reader(name, reading).Board(root, "");
         } else if (root.text == "footprint" || root.text == "module") {
-            std::vector<std::pair<std::string, Node>> one;
-            one.emplace_back(name, root);
+            std::vector<std::pair<std::string, std::unique_ptr<Tree>>> one;
+            one.emplace_back(name, std::move(tree));
             Reader(name, reading).Library(one);
         } else {
-            root.Fail("expected a board or a footprint, found \"(" + root.text + "\"");
+            root.Fail("expected a board or a footprint, found \"(" + std::string(root.text) + "\"");
         }
     } catch (const InputError& e) {
         throw ReadError(name + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what());

@@ -14,8 +14,6 @@ bool Node::HasWord(std::string_view word) const {
     return false;
 }
 
-namespace {
-
 // Deeper than this, a file is no KiCad file (theirs nest a dozen deep); the
 // limit keeps a hostile file from exhausting memory through the stack of
 // open lists.
@@ -23,23 +21,38 @@ constexpr size_t MaxDepth = 100;
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    Parser(Tree& tree, std::string text) : tree_(tree) {
+        tree_.text_ = std::move(text);
+        text_ = tree_.text_;
+        // Every node takes at least two characters of the text with the
+        // space after it; most take three to five. Pages of the reserve
+        // that are not written are not taken either.
+        tree_.nodes_.reserve(text_.size() / 2 + 1);
+    }
 
-    Node Document() {
+    void Document() {
         SkipSpace();
         if (at_ >= text_.size()) Fail("the file is empty");
         if (text_[at_] != '(') Fail("expected \"(\" at the start of the file");
-        Node root = ListFrom();
+        Lists();
         SkipSpace();
         if (at_ < text_.size()) Fail("text after the end of the outermost list");
-        return root;
+        Finish();
     }
 
 private:
+    struct Open {
+        Node node;
+        size_t firstPending;
+    };
+
+    Tree& tree_;
     std::string_view text_;
     size_t at_ = 0;
     int line_ = 1;
     size_t lineStart_ = 0;
+    std::vector<Node> pending_;  // the elements of the lists still open
+    std::vector<Open> open_;
 
     int Column() const { return static_cast<int>(at_ - lineStart_) + 1; }
     [[noreturn]] void Fail(const std::string& what) const { throw InputError(line_, Column(), what); }
@@ -61,42 +74,60 @@ private:
         }
     }
 
-    // The list that opens at at_, read without recursion.
-    Node ListFrom() {
-        std::vector<Node> open;
+    void Lists() {
         for (;;) {
             SkipSpace();
-            if (at_ >= text_.size())
-                Fail(open.empty() ? "unexpected end of the file" : "unexpected end of the file: " +
-                                                                       std::to_string(open.size()) +
-                                                                       " list(s) not closed, the innermost \"(" +
-                                                                       open.back().text + "\" opened at " +
-                                                                       std::to_string(open.back().line) + ":" +
-                                                                       std::to_string(open.back().column));
+            if (at_ >= text_.size()) {
+                const Node& inner = open_.back().node;
+                Fail("unexpected end of the file: " + std::to_string(open_.size()) +
+                     " list(s) not closed, the innermost \"(" + std::string(inner.text) + "\" opened at " +
+                     std::to_string(inner.line) + ":" + std::to_string(inner.column));
+            }
             const char c = text_[at_];
             if (c == '(') {
-                if (open.size() >= MaxDepth) Fail("lists nested deeper than " + std::to_string(MaxDepth));
+                if (open_.size() >= MaxDepth) Fail("lists nested deeper than " + std::to_string(MaxDepth));
                 Node list;
                 list.line = line_;
                 list.column = Column();
                 Step();
-                open.push_back(std::move(list));
+                open_.push_back({list, pending_.size()});
                 continue;
             }
             if (c == ')') {
-                if (open.empty()) Fail("unbalanced \")\"");
+                if (open_.empty()) Fail("unbalanced \")\"");
                 Step();
-                Node done = std::move(open.back());
-                open.pop_back();
-                if (open.empty()) return done;
-                open.back().children.push_back(std::move(done));
+                Close();
+                if (open_.empty()) return;
                 continue;
             }
-            if (open.empty()) Fail("expected \"(\"");
             Node element = c == '"' ? QuotedString() : Word();
-            Node& list = open.back();
-            if (list.children.empty() && element.type == Node::Atom) list.text = element.text;
-            list.children.push_back(std::move(element));
+            Open& list = open_.back();
+            if (pending_.size() == list.firstPending && element.type == Node::Atom) list.node.text = element.text;
+            pending_.push_back(element);
+        }
+    }
+
+    // The innermost list is closed: its elements move to the finished nodes.
+    void Close() {
+        Open list = open_.back();
+        open_.pop_back();
+        const size_t first = tree_.nodes_.size();
+        const size_t count = pending_.size() - list.firstPending;
+        tree_.nodes_.insert(tree_.nodes_.end(), pending_.begin() + static_cast<std::ptrdiff_t>(list.firstPending),
+                            pending_.end());
+        pending_.resize(list.firstPending);
+        if (first > UINT32_MAX) Fail("the file is too large");
+        // The span points into the nodes once they no longer move.
+        list.node.first = static_cast<uint32_t>(first);
+        list.node.children = std::span<const Node>(static_cast<const Node*>(nullptr), count);
+        if (open_.empty()) tree_.nodes_.push_back(list.node);
+        else pending_.push_back(list.node);
+    }
+
+    void Finish() {
+        for (Node& n : tree_.nodes_) {
+            if (n.type != Node::List) continue;
+            n.children = std::span<const Node>(tree_.nodes_.data() + n.first, n.children.size());
         }
     }
 
@@ -106,22 +137,26 @@ private:
         s.line = line_;
         s.column = Column();
         Step();
+        const size_t start = at_;
+        std::string* unescaped = nullptr;
         for (;;) {
             if (at_ >= text_.size()) throw InputError(s.line, s.column, "unterminated string");
             const char c = text_[at_];
             if (c == '\0') Fail("a NUL byte");
             if (c == '"') {
+                s.text = unescaped ? std::string_view(*unescaped) : text_.substr(start, at_ - start);
                 Step();
                 return s;
             }
             if (c == '\\' && at_ + 1 < text_.size()) {
+                if (!unescaped) unescaped = &tree_.strings_.emplace_back(text_.substr(start, at_ - start));
                 Step();
                 const char e = text_[at_];
-                s.text += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+                *unescaped += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
                 Step();
                 continue;
             }
-            s.text += c;
+            if (unescaped) *unescaped += c;
             Step();
         }
     }
@@ -138,13 +173,15 @@ private:
             if (c == '\0') Fail("a NUL byte");
             ++at_;
         }
-        w.text.assign(text_.substr(start, at_ - start));
+        w.text = text_.substr(start, at_ - start);
         return w;
     }
 };
 
-}  // namespace
-
-Node Parse(std::string_view text) { return Parser(text).Document(); }
+std::unique_ptr<Tree> Parse(std::string text) {
+    auto tree = std::make_unique<Tree>();
+    Parser(*tree, std::move(text)).Document();
+    return tree;
+}
 
 }  // namespace kicad
