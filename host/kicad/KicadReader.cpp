@@ -1311,6 +1311,44 @@ Reading ReadText(const std::string& name, const std::string& text) {
     return reading;
 }
 
+namespace {
+
+// A kind's line for one object: "1 oblong hole held as a round hole".
+std::string One(const std::string& kind) {
+    static const std::pair<const char*, const char*> singular[] = {
+        {"chamfered pads held without their chamfers", "chamfered pad held without its chamfers"},
+        {"connector pads held as surface pads", "connector pad held as a surface pad"},
+        {"curves drawn as 16 straight tracks", "curve drawn as 16 straight tracks"},
+        {"custom pads drawn as their anchor and copper shapes", "custom pad drawn as its anchor and copper shapes"},
+        {"dimensions drawn as lines and text", "dimension drawn as lines and text"},
+        {"holes larger than their pad cut to the pad", "hole larger than its pad cut to the pad"},
+        {"keep-out areas held as cut-out regions", "keep-out area held as a cut-out region"},
+        {"micro vias held as blind vias", "micro via held as a blind via"},
+        {"multi-line texts held as one text per line", "multi-line text held as one text per line"},
+        {"non-plated holes held as plated pads", "non-plated hole held as a plated pad"},
+        {"oblong holes held as round holes", "oblong hole held as a round hole"},
+        {"outline arcs held as straight edges", "outline arc held as straight edges"},
+        {"pad offsets from the hole left out", "pad offset from the hole left out"},
+        {"paste margin ratios left out", "paste margin ratio left out"},
+        {"text boxes left out", "text box left out"},
+        {"trapezoid pads held as rectangles", "trapezoid pad held as a rectangle"},
+        {"via holes larger than the via cut to its size", "via hole larger than the via cut to its size"},
+        {"zone outlines beyond the first held as zones of their own",
+         "zone outline beyond the first held as a zone of its own"},
+        {"zones of fewer than 3 corners left out", "zone of fewer than 3 corners left out"},
+        {"comments cut to 255 characters", "comment cut to 255 characters"},
+        {"designators cut to 255 characters", "designator cut to 255 characters"},
+        {"footprint names cut to 250 characters", "footprint name cut to 250 characters"},
+        {"net names cut to 255 characters", "net name cut to 255 characters"},
+        {"pad names cut to 20 characters", "pad name cut to 20 characters"},
+    };
+    for (const auto& [many, one] : singular)
+        if (kind == many) return one;
+    return kind;
+}
+
+}  // namespace
+
 std::vector<std::string> Summary(const Reading& reading, bool each) {
     std::vector<std::string> lines;
     if (each) {
@@ -1322,7 +1360,7 @@ std::vector<std::string> Summary(const Reading& reading, bool each) {
             if (found == counts.end()) counts.emplace_back(a.kind, 1);
             else ++found->second;
         }
-        for (const auto& [kind, n] : counts) lines.push_back(std::to_string(n) + " " + kind);
+        for (const auto& [kind, n] : counts) lines.push_back(std::to_string(n) + " " + (n == 1 ? One(kind) : kind));
     }
     lines.insert(lines.end(), reading.skipped.begin(), reading.skipped.end());
     return lines;

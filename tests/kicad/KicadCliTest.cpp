@@ -118,7 +118,7 @@ TEST(KicadLibrary, OwnLibraryInNameOrderWithSaver) {
     ASSERT_NE(round, std::string::npos) << describe.Output;
     ASSERT_NE(smd, std::string::npos);
     EXPECT_LT(round, smd);
-    EXPECT_NE(describe.Output.find("1 trapezoid pads held as rectangles"), std::string::npos) << describe.Output;
+    EXPECT_NE(describe.Output.find("1 trapezoid pad held as a rectangle"), std::string::npos) << describe.Output;
     const auto saver = RunCommand(Pcbhost("-q saver " + Quote(Data / "Small.pretty") + " 'FileName=" +
                                           target.string() + "|FileType=LIA' 2>&1"));
     ASSERT_EQ(saver.Status, 0) << saver.Output;
@@ -146,8 +146,8 @@ TEST(KicadVersions, NewerTokensLoad) {
     ASSERT_EQ(v8.Status, 0) << v8.Output;
     EXPECT_NE(v8.Output.find("C7"), std::string::npos) << v8.Output;
     EXPECT_NE(v8.Output.find("100n"), std::string::npos);
-    EXPECT_NE(v8.Output.find("1 oblong holes held as round holes"), std::string::npos);
-    EXPECT_NE(v8.Output.find("1 multi-line texts held as one text per line"), std::string::npos);
+    EXPECT_NE(v8.Output.find("1 oblong hole held as a round hole"), std::string::npos);
+    EXPECT_NE(v8.Output.find("1 multi-line text held as one text per line"), std::string::npos);
     const fs::path t8 = Scratch("version8.pcb");
     EXPECT_EQ(RunCommand(Pcbhost("-q export " + Quote(Data / "version8.kicad_pcb") + " " + Quote(t8))).Status, 0);
     EXPECT_TRUE(checkoutput::PassesOrvexcheck(t8));
