@@ -1157,7 +1157,7 @@ private:
             const Node* ratio = pad.Find("roundrect_rratio");
             const double r = ratio ? Number(Arg(*ratio, 1, "ratio")) : 0.25;
             hostShape = "roundedRectangle";
-            p["cornerRadius"] = static_cast<int>(std::clamp(std::lround(r * 200), 0L, 100L));
+            p["cornerRadius"] = static_cast<int>(std::lround(std::clamp(r, 0.0, 0.5) * 200));
         } else if (shape == "trapezoid") {
             Approximate("trapezoid pads held as rectangles", what, pad);
         } else if (shape == "custom") {
@@ -1205,12 +1205,12 @@ private:
 };
 
 std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw ReadError(path + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ReadError(path + ": cannot be read");
-    return text.str();
+    std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw ReadError(path + ": cannot be read");
+    return text;
 }
 
 std::unique_ptr<Tree> ParseFile(const std::string& path, std::string text) {
