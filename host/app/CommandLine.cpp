@@ -25,6 +25,10 @@ const char* const Description =
     "loads the plug-in and calls one of its entry points. Options go before or\n"
     "after the command; each command's --help lists the options it takes.";
 
+const char* const BoardHelp =
+    "the board description (JSON), or a KiCad board or\n"
+    "footprint library (docs/kicad-input.md)";
+
 const char* const ExitStatus =
     "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
     "description, 3 the export reported false, 4 the export raised an error,\n"
@@ -172,7 +176,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                          "convert BOARD into the Orvex file TARGET, its report\n"
                                          "beside it: ExportFileFromPcb(TARGET, format description)",
                                          ForExport, v);
-    exportCommand->add_option("BOARD", options.Board, "the board description (JSON)")->required();
+    exportCommand->add_option("BOARD", options.Board, BoardHelp)->required();
     exportCommand
         ->add_option("TARGET", options.Target,
                      "the file to write; - writes it to standard output\n"
@@ -184,7 +188,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                  "\"FileName=out.pcb|FileType=LIA\"; without PARAMETERS\n"
                                  "it passes a null pointer",
                                  ForSaver, v);
-    saver->add_option("BOARD", options.Board, "the board description (JSON)")->required();
+    saver->add_option("BOARD", options.Board, BoardHelp)->required();
     saver->add_option("PARAMETERS", options.Parameters, "the parameter string");
 
     CLI::App* command = AddCommand(app, "command",
@@ -193,7 +197,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                    "\"SaveVORNPCB:SaveVORNPCBFile\") with PARAMETERS, e.g.\n"
                                    "\"FileName=out.pcb\", and print them afterwards",
                                    ForCommand, v);
-    command->add_option("BOARD", options.Board, "the board description (JSON)")->required();
+    command->add_option("BOARD", options.Board, BoardHelp)->required();
     command->add_option("COMMAND", options.ServerCommand, "the command's name")->required();
     command->add_option("PARAMETERS", options.Parameters, "the parameter string");
 
@@ -201,7 +205,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                     "print what the host holds for the board (no plug-in\n"
                                     "involved)",
                                     ForDescribe, v);
-    describe->add_option("BOARD", options.Board, "the board description (JSON)")->required();
+    describe->add_option("BOARD", options.Board, BoardHelp)->required();
 
     CLI::App* convert = AddCommand(app, "convert",
                                    "write the board description the host makes of a KiCad\n"

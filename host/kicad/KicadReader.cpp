@@ -68,7 +68,9 @@ struct Point {
 };
 
 // The angle of an "(at x y [angle] [unlocked])", 0 when it has none.
-double AngleOf(const Node& at) { return at.children.size() > 3 && IsNumber(at.children[3]) ? Number(at.children[3]) : 0; }
+double AngleOf(const Node& at) {
+    return at.children.size() > 3 && IsNumber(at.children[3]) ? Number(at.children[3]) : 0;
+}
 
 Point PointOf(const Node& list) { return {Nm(Arg(list, 1, "x")), Nm(Arg(list, 2, "y"))}; }
 
@@ -614,7 +616,8 @@ private:
         for (const Node& p : pts.children) {
             if (p.Head() == "xy") outline.push_back(Xy(Place(Pt(p, place), place)));
             else if (p.Head() == "arc") {
-                for (const char* k : {"start", "mid", "end"}) outline.push_back(Xy(Place(Pt(Need(p, k), place), place)));
+                for (const char* k : {"start", "mid", "end"})
+                    outline.push_back(Xy(Place(Pt(Need(p, k), place), place)));
                 Approximate("outline arcs held as straight edges", std::string(item.text), p);
             }
         }
@@ -712,8 +715,8 @@ private:
             const Point a = Pt(Need(item, "start"), place), b = Pt(Need(item, "end"), place);
             if (Filled(item, false)) {
                 const HostPoint p = Place(a, place), q = Place(b, place);
-                ojson r = {{"kind", "region"}, {"outline", ojson::array({Xy(p), Xy({q.x, p.y}), Xy(q), Xy({p.x, q.y})})},
-                           {"layer", layer}};
+                const ojson corners = ojson::array({Xy(p), Xy({q.x, p.y}), Xy(q), Xy({p.x, q.y})});
+                ojson r = {{"kind", "region"}, {"outline", corners}, {"layer", layer}};
                 if (!net.empty()) r["net"] = net;
                 into.push_back(std::move(r));
             }
@@ -1120,7 +1123,8 @@ private:
             if (!d.empty()) hole = d.size() > 1 ? std::min(d[0], d[1]) : d[0];
             if (drill->HasWord("oval") && d.size() > 1 && d[0] != d[1])
                 Approximate("oblong holes held as round holes", what, pad);
-            if (const Node* off = drill->Find("offset"); off && (Nm(Arg(*off, 1, "x")) != 0 || Nm(Arg(*off, 2, "y")) != 0))
+            const Node* off = drill->Find("offset");
+            if (off && (Nm(Arg(*off, 1, "x")) != 0 || Nm(Arg(*off, 2, "y")) != 0))
                 Approximate("pad offsets from the hole left out", what, pad);
         }
         if (hole < 0) pad.Fail("a pad's drill cannot be negative");
@@ -1244,8 +1248,8 @@ bool EndsWith(const std::string& s, const std::string& end) {
 
 InputKind KindOf(const std::string& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return EndsWith(path, ".pretty") || EndsWith(path, ".pretty/") ? InputKind::Footprints
-                                                                                                  : InputKind::None;
+    if (fs::is_directory(path, ec))
+        return EndsWith(path, ".pretty") || EndsWith(path, ".pretty/") ? InputKind::Footprints : InputKind::None;
     if (!fs::is_regular_file(path, ec)) return InputKind::None;
     const std::string word = FirstWord(path);
     if (word == "kicad_pcb") return InputKind::Board;

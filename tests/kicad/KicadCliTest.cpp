@@ -171,7 +171,8 @@ const Broken BrokenFiles[] = {
     {"unknown layer", "(kicad_pcb\n  (gr_line (start 0 0) (end 1 1) (layer \"F.Nowhere\") (width 0.1))\n)\n",
      "2:41: unknown layer \"F.Nowhere\""},
     {"pad without size",
-     "(kicad_pcb\n  (footprint \"X\" (layer \"F.Cu\") (at 1 1)\n    (pad \"1\" smd rect (at 0 0) (layers \"F.Cu\")))\n)\n",
+     "(kicad_pcb\n  (footprint \"X\" (layer \"F.Cu\") (at 1 1)\n"
+     "    (pad \"1\" smd rect (at 0 0) (layers \"F.Cu\")))\n)\n",
      "3:5: pad \"1\" has no size"},
     {"net without number", "(kicad_pcb (net 1 \"a\") (net))\n", "1:24: \"(net\" lacks its number"},
 };
