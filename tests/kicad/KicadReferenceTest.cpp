@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Layers.h"
+#include "kicad/KicadReader.h"
 #include "Loader.h"
 #include "Module.h"
 
@@ -152,6 +153,50 @@ TEST_P(DemoBoard, LiesWhereKicadPutsIt) {
     }
     EXPECT_GT(checked, 0u);
     State().db.CloseDocument(*doc);
+}
+
+// A length of the description, as whole nanometres ("0.25mm").
+int64_t Nanometres(const nlohmann::ordered_json& length) {
+    const std::string s = length.get<std::string>();
+    return std::llround(std::stod(s.substr(0, s.size() - 2)) * 1e6);
+}
+
+// The net classes KiCad gives the board (from the project file beside a KiCad
+// 6 board, from the board itself for KiCad 5) are the board's classes, each
+// with its members and its clearance, track width and via as rules.
+TEST_P(DemoBoard, HasKicadsNetClasses) {
+    const fs::path board = GetParam();
+    std::string name = board.stem().string();
+    std::replace(name.begin(), name.end(), ' ', '_');
+    std::ifstream in(References / (name + ".json"));
+    if (!in) GTEST_SKIP() << "no reference for " << name;
+    const nlohmann::json ref = nlohmann::json::parse(in);
+    const nlohmann::ordered_json description = kicad::Read(board.string()).description;
+    std::map<std::string, std::map<std::string, int64_t>> rules;
+    for (const auto& rule : description["rules"]) {
+        auto& values = rules[rule["name"]];
+        if (rule["kind"] == "clearance") values["clearance"] = Nanometres(rule["gap"]);
+        if (rule["kind"] == "width") values["track_width"] = Nanometres(rule["preferred"]);
+        if (rule["kind"] == "routingVia") {
+            values["via_diameter"] = Nanometres(rule["diameter"]);
+            values["via_drill"] = Nanometres(rule["hole"]);
+        }
+    }
+    ASSERT_EQ(rules.size(), ref["net_classes"].size());
+    for (const auto& kicadClass : ref["net_classes"]) {
+        const std::string className = kicadClass["name"];
+        SCOPED_TRACE(className);
+        for (const char* key : {"clearance", "track_width", "via_diameter", "via_drill"})
+            EXPECT_EQ(rules[className][key], kicadClass[key].get<int64_t>()) << key;
+        if (className == "Default") continue;
+        const auto found = std::find_if(description["classes"].begin(), description["classes"].end(),
+                                        [&](const auto& c) { return c["name"] == className; });
+        ASSERT_NE(found, description["classes"].end());
+        std::vector<std::string> ours = (*found)["members"], theirs = kicadClass["members"];
+        std::sort(ours.begin(), ours.end());
+        std::sort(theirs.begin(), theirs.end());
+        EXPECT_EQ(ours, theirs);
+    }
 }
 
 std::string TestName(const testing::TestParamInfo<std::string>& info) {
