@@ -222,6 +222,7 @@ public:
             ojson fp;
             try {
                 fp["name"] = Clip(FootprintName(root), 250, "footprint names cut to 250 characters", root);
+                owner_ = FootprintName(root);
                 ojson& prims = fp["primitives"] = ojson::array();
                 const Placement place{true, {}, 0, false};
                 for (const Node& item : root.children) FootprintItem(item, place, prims, nullptr);
@@ -241,6 +242,7 @@ private:
     std::set<std::string> netNames_;
     std::set<std::string> skippedTokens_;
     bool library_ = false;
+    std::string owner_;  // the designator or footprint name of the footprint being read, for notes
 
     ojson& objects() { return out_.description["objects"]; }
 
@@ -1032,6 +1034,7 @@ private:
         const Node* value = FpText(fp, "value");
         const std::string designator = ref ? Text(Arg(*ref, 2, "text")) : "";
         c["designator"] = Clip(designator, 255, "designators cut to 255 characters", fp);
+        owner_ = designator;
         c["comment"] = Clip(value ? Text(Arg(*value, 2, "text")) : "", 255, "comments cut to 255 characters", fp);
         c["pattern"] = Clip(FootprintName(fp), 250, "footprint names cut to 250 characters", fp);
         const HostPoint p = Board(place.at);
@@ -1088,7 +1091,7 @@ private:
         const std::string name = Clip(Text(Arg(pad, 1, "number")), 20, "pad names cut to 20 characters", pad);
         const std::string type = Text(Arg(pad, 2, "type"));
         const std::string shape = Text(Arg(pad, 3, "shape"));
-        const std::string what = "pad " + name;
+        const std::string what = "pad " + (owner_.empty() ? "" : owner_ + "-") + name;
         const Node& at = Need(pad, "at");
         const Point local = PointOf(at);
         const double angle = AngleOf(at);
