@@ -80,6 +80,13 @@ const Node& Need(const Node& list, const char* head) {
     return *n;
 }
 
+// The first `n` bytes of a text or fewer, never half a UTF-8 character.
+std::string Cut(const std::string& s, size_t n) {
+    if (s.size() <= n) return s;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
 std::string MmText(int64_t nm) {
     std::string s = nm < 0 ? "-" : "";
     const uint64_t a = nm < 0 ? static_cast<uint64_t>(-(nm + 1)) + 1 : static_cast<uint64_t>(nm);
@@ -261,8 +268,8 @@ private:
 
     std::string Clip(const std::string& s, size_t n, const char* kind, const Node& where) {
         if (s.size() <= n) return s;
-        Approximate(kind, "\"" + s.substr(0, 20) + "…\"", where);
-        return s.substr(0, n);
+        Approximate(kind, "\"" + Cut(s, 20) + "…\"", where);
+        return Cut(s, n);
     }
 
     static bool IsDrawing(std::string_view h) {
@@ -382,7 +389,7 @@ private:
                 ojson entry = {{"layer", host}};
                 const std::string shown(l.children.size() > 3 && !l.children[3].IsList() ? l.children[3].text
                                                                                             : name.text);
-                entry["name"] = shown.substr(0, 255);
+                entry["name"] = Cut(shown, 255);
                 if (host == "TopLayer") top = entry;
                 else if (host == "BottomLayer") bottom = entry;
                 else if (host.rfind("MidLayer", 0) == 0) inner.emplace_back(std::stoi(host.substr(8)), entry);
@@ -463,10 +470,10 @@ private:
             ojson members = ojson::array();
             for (const std::string& n : k.nets)
                 if (netNames_.count(n)) members.push_back(n);
-            list.push_back({{"name", k.name.substr(0, 255)}, {"members", members}});
+            list.push_back({{"name", Cut(k.name, 255)}, {"members", members}});
             if (!all && k.name.find('\'') != std::string::npos) continue;
-            const std::string scope = all ? "All" : "InNetClass('" + k.name.substr(0, 255) + "')";
-            const std::string name = k.name.substr(0, 200);
+            const std::string scope = all ? "All" : "InNetClass('" + Cut(k.name, 255) + "')";
+            const std::string name = Cut(k.name, 200);
             rules.push_back({{"kind", "clearance"}, {"name", name}, {"scope1", scope}, {"gap", MmText(k.clearance)}});
             rules.push_back({{"kind", "width"}, {"name", name}, {"scope1", scope}, {"min", MmText(k.track)},
                              {"max", MmText(k.track)}, {"preferred", MmText(k.track)}});
@@ -934,7 +941,7 @@ private:
             ojson t;
             if (!properties) {
                 t["kind"] = "text";
-                t["text"] = line.substr(0, 255);
+                t["text"] = Cut(line, 255);
             }
             t["x"] = Len(ax);
             t["y"] = Len(ay);
@@ -1047,7 +1054,7 @@ private:
         if (ref) c["designatorText"] = TextsOf(*ref, designator, place, true).front();
         if (value) c["commentText"] = TextsOf(*value, std::string(value->children[2].text), place, true).front();
         if (const Node* model = fp.Find("model"); model && model->children.size() > 1)
-            c["model"] = Text(model->children[1]).substr(0, 255);
+            c["model"] = Cut(Text(model->children[1]), 255);
         ojson& prims = c["primitives"] = ojson::array();
         for (const Node& item : fp.children) FootprintItem(item, place, prims, &fp);
         out_.description["components"].push_back(std::move(c));

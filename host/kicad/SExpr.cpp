@@ -19,6 +19,44 @@ bool Node::HasWord(std::string_view word) const {
 // open lists.
 constexpr size_t MaxDepth = 100;
 
+namespace {
+
+// Whether a text is well-formed UTF-8 (RFC 3629: no overlong forms, no
+// surrogates, nothing beyond U+10FFFF): a board description is JSON, which
+// holds nothing else.
+bool IsUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n = 0;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) n = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        for (size_t k = 1; k <= n; ++k) {
+            if (i + k >= s.size()) return false;
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 class Parser {
 public:
     Parser(Tree& tree, std::string text) : tree_(tree) {
@@ -145,6 +183,7 @@ private:
             if (c == '\0') Fail("a NUL byte");
             if (c == '"') {
                 s.text = unescaped ? std::string_view(*unescaped) : text_.substr(start, at_ - start);
+                if (!IsUtf8(s.text)) throw InputError(s.line, s.column, "a string that is not UTF-8 text");
                 Step();
                 return s;
             }
@@ -174,6 +213,7 @@ private:
             ++at_;
         }
         w.text = text_.substr(start, at_ - start);
+        if (!IsUtf8(w.text)) throw InputError(w.line, w.column, "a word that is not UTF-8 text");
         return w;
     }
 };

@@ -174,6 +174,7 @@ const Broken BrokenFiles[] = {
      "(kicad_pcb\n  (footprint \"X\" (layer \"F.Cu\") (at 1 1)\n"
      "    (pad \"1\" smd rect (at 0 0) (layers \"F.Cu\")))\n)\n",
      "3:5: pad \"1\" has no size"},
+    {"not UTF-8", "(kicad_pcb (net 1 \"G\xff\"))\n", "1:19: a string that is not UTF-8 text"},
     {"net without number", "(kicad_pcb (net 1 \"a\") (net))\n", "1:24: \"(net\" lacks its number"},
 };
 
@@ -195,6 +196,19 @@ TEST(KicadBroken, EachEndsInOneMessageAndNothingWritten) {
         EXPECT_EQ(convert.Output, "pcbhost: " + file.string() + ":" + b.message + "\n");
         EXPECT_FALSE(fs::exists(json));
     }
+}
+
+// Names longer than the host holds are cut, never within a UTF-8 character.
+TEST(KicadLoad, CutsLongNamesWholeCharacters) {
+    const fs::path board = Data / "long-names.kicad_pcb";
+    const auto run = RunCommand(Pcbhost("describe " + Quote(board) + " 2>&1 >/dev/null"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Output,
+              "1 designator cut to 255 characters\n1 comment cut to 255 characters\n"
+              "1 footprint name cut to 250 characters\n");
+    const fs::path target = Scratch("long-names.pcb");
+    EXPECT_EQ(RunCommand(Pcbhost("-q export " + Quote(board) + " " + Quote(target))).Status, 0);
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
 }
 
 TEST(KicadConvert, ReplacesTheTargetWhole) {
