@@ -26,6 +26,21 @@ constexpr int64_t Margin = 10 * Grid;
 // Host coordinates are 32-bit counts of 2.54 nm.
 constexpr int64_t MaxExtent = 5000LL * NmPerMm;
 
+// The first `n` bytes of a text or fewer, never half a UTF-8 character.
+std::string Cut(const std::string& s, size_t n) {
+    if (s.size() <= n) return s;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
+// A text of the file in a message: quoted, its control characters escaped as
+// JSON writes them, and cut after 40 bytes, so that a message stays one line.
+std::string Quoted(std::string_view s) {
+    const std::string text(s);
+    const std::string cut = Cut(text, 40);
+    return nlohmann::json(cut).dump() + (cut.size() < text.size() ? "…" : "");
+}
+
 // ---- numbers ----
 
 bool IsNumber(const Node& n) {
@@ -40,20 +55,22 @@ double Number(const Node& n) {
     double v = 0;
     const auto r = std::from_chars(n.text.data(), n.text.data() + n.text.size(), v);
     if (r.ec != std::errc() || r.ptr != n.text.data() + n.text.size() || !std::isfinite(v))
-        n.Fail("expected a number, found \"" + std::string(n.text) + "\"");
+        n.Fail("expected a number, found " + Quoted(n.text));
     return v;
 }
 
 // A length in mm as whole nanometres, which is what KiCad holds.
 int64_t Nm(const Node& n) {
     const double mm = Number(n);
-    if (std::fabs(mm) > 1e6) n.Fail("length out of range: " + std::string(n.text));
+    // KiCad holds lengths as 32-bit counts of nanometres.
+    if (std::fabs(mm) > 2147.483647)
+        n.Fail("length out of range: " + Quoted(n.text) + " (KiCad's lengths lie within ±2147.483647 mm)");
     return std::llround(mm * NmPerMm);
 }
 
 // The list's element `i` (the head is 0), which must be there.
 const Node& Arg(const Node& list, size_t i, const char* what) {
-    if (i >= list.children.size()) list.Fail("\"(" + std::string(list.text) + "\" lacks its " + what);
+    if (i >= list.children.size()) list.Fail(Quoted("(" + std::string(list.text)) + " lacks its " + what);
     return list.children[i];
 }
 
@@ -76,15 +93,8 @@ Point PointOf(const Node& list) { return {Nm(Arg(list, 1, "x")), Nm(Arg(list, 2,
 
 const Node& Need(const Node& list, const char* head) {
     const Node* n = list.Find(head);
-    if (!n) list.Fail("\"(" + std::string(list.text) + "\" has no (" + head + ")");
+    if (!n) list.Fail(Quoted("(" + std::string(list.text)) + " has no (" + head + ")");
     return *n;
-}
-
-// The first `n` bytes of a text or fewer, never half a UTF-8 character.
-std::string Cut(const std::string& s, size_t n) {
-    if (s.size() <= n) return s;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
 }
 
 std::string MmText(int64_t nm) {
@@ -149,7 +159,7 @@ std::string HostLayer(std::string_view name) {
 std::string LayerOf(const Node& n) {
     if (n.type == Node::Atom && IsNumber(n)) n.Fail("expected a layer name, found the number " + std::string(n.text));
     const std::string host = HostLayer(Text(n));
-    if (host.empty()) n.Fail("unknown layer \"" + std::string(n.text) + "\"");
+    if (host.empty()) n.Fail("unknown layer " + Quoted(n.text));
     return host;
 }
 
@@ -263,12 +273,12 @@ private:
 
     void Skipped(const Node& item) {
         if (!skippedTokens_.insert(std::string(item.text)).second) return;
-        out_.skipped.push_back(Where(item) + ": unknown token \"" + std::string(item.text) + "\" skipped");
+        out_.skipped.push_back(Where(item) + ": unknown token " + Quoted(item.text) + " skipped");
     }
 
     std::string Clip(const std::string& s, size_t n, const char* kind, const Node& where) {
         if (s.size() <= n) return s;
-        Approximate(kind, "\"" + Cut(s, 20) + "…\"", where);
+        Approximate(kind, Quoted(s), where);
         return Cut(s, n);
     }
 
@@ -377,6 +387,7 @@ private:
         std::vector<std::pair<int, ojson>> inner;
         ojson top, bottom;
         ojson others = ojson::array();
+        std::set<std::string> listed;
         if (const Node* layers = root.Find("layers")) {
             for (const Node& l : layers->children) {
                 if (!l.IsList()) continue;
@@ -386,6 +397,7 @@ private:
                     Skipped(l);
                     continue;
                 }
+                if (!listed.insert(host).second) name.Fail("layer " + Quoted(name.text) + " is listed twice");
                 ojson entry = {{"layer", host}};
                 const std::string shown(l.children.size() > 3 && !l.children[3].IsList() ? l.children[3].text
                                                                                             : name.text);
@@ -432,7 +444,7 @@ private:
             return name;
         }
         if (code.text == "0") return "";
-        code.Fail("net " + std::string(code.text) + " is not declared");
+        code.Fail("net " + Quoted(code.text) + " is not declared");
     }
 
     struct NetClass {
@@ -599,6 +611,7 @@ private:
         v["hole"] = MmText(drill);
         if (const Node* layers = item.Find("layers")) {
             std::string from = LayerOf(Arg(*layers, 1, "layer")), to = LayerOf(Arg(*layers, 2, "layer"));
+            if (from == to) layers->Fail("a via's two layers are the same");
             if (from != "TopLayer" || to != "BottomLayer") {
                 v["from"] = from;
                 v["to"] = to;
@@ -1103,7 +1116,7 @@ private:
         const Point local = PointOf(at);
         const double angle = AngleOf(at);
         const Node* sizeNode = pad.Find("size");
-        if (!sizeNode) pad.Fail("pad \"" + name + "\" has no size");
+        if (!sizeNode) pad.Fail("pad " + Quoted(name) + " has no size");
         int64_t sx = Nm(Arg(*sizeNode, 1, "width")), sy = Nm(Arg(*sizeNode, 2, "height"));
         if (sx < 0 || sy < 0) sizeNode->Fail("a pad's size cannot be negative");
         // Pad angles in a board file include the footprint's rotation.
@@ -1122,7 +1135,7 @@ private:
                 else if (l == "F.Cu") front = true;
                 else if (l == "B.Cu") back = true;
                 else if (l.find('*') != std::string::npos) continue;
-                else if (HostLayer(l).empty()) layers->children[i].Fail("unknown layer \"" + l + "\"");
+                else if (HostLayer(l).empty()) layers->children[i].Fail("unknown layer " + Quoted(l));
                 else if (other.empty()) other = HostLayer(l);
             }
         int64_t hole = 0;
@@ -1145,7 +1158,7 @@ private:
             sx = std::max(sx, hole);
             sy = std::max(sy, hole);
         } else if (type != "thru_hole" && type != "smd" && type != "connect") {
-            Arg(pad, 2, "type").Fail("unknown pad type \"" + type + "\"");
+            Arg(pad, 2, "type").Fail("unknown pad type " + Quoted(type));
         }
         if (through && hole > std::min(sx, sy)) {
             Approximate("holes larger than their pad cut to the pad", what, pad);
@@ -1181,7 +1194,7 @@ private:
             hostShape = anchor && anchor->children.size() > 1 && anchor->children[1].text == "rect" ? "rectangle"
                                                                                                   : "round";
         } else {
-            Arg(pad, 3, "shape").Fail("unknown pad shape \"" + shape + "\"");
+            Arg(pad, 3, "shape").Fail("unknown pad shape " + Quoted(shape));
         }
         if (pad.Find("chamfer_ratio") && pad.Find("chamfer"))
             Approximate("chamfered pads held without their chamfers", what, pad);
@@ -1295,7 +1308,7 @@ Reading Read(const std::string& path) {
             const Node& root = tree->Root();
             if (root.text != "footprint" && root.text != "module")
                 throw ReadError(f + ":" + std::to_string(root.line) + ":" + std::to_string(root.column) +
-                                ": expected a footprint, found \"(" + std::string(root.text) + "\"");
+                                ": expected a footprint, found " + Quoted("(" + std::string(root.text)));
             roots.emplace_back(f, std::move(tree));
         }
         Reader(path, reading).Library(roots);
@@ -1317,7 +1330,7 @@ Reading ReadText(const std::string& name, const std::string& text) {
             one.emplace_back(name, std::move(tree));
             Reader(name, reading).Library(one);
         } else {
-            root.Fail("expected a board or a footprint, found \"(" + std::string(root.text) + "\"");
+            root.Fail("expected a board or a footprint, found " + Quoted("(" + std::string(root.text)));
         }
     } catch (const InputError& e) {
         throw ReadError(name + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what());

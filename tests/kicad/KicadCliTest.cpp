@@ -175,6 +175,14 @@ const Broken BrokenFiles[] = {
      "    (pad \"1\" smd rect (at 0 0) (layers \"F.Cu\")))\n)\n",
      "3:5: pad \"1\" has no size"},
     {"not UTF-8", "(kicad_pcb (net 1 \"G\xff\"))\n", "1:19: a string that is not UTF-8 text"},
+    {"layer listed twice", "(kicad_pcb (layers (0 \"F.Cu\" signal) (0 \"F.Cu\" signal)))\n",
+     "1:41: layer \"F.Cu\" is listed twice"},
+    {"via on one layer", "(kicad_pcb (via (at 1 1) (size 0.8) (drill 0.4) (layers \"F.Cu\" \"F.Cu\")))\n",
+     "1:49: a via's two layers are the same"},
+    {"length out of range", "(kicad_pcb (gr_line (start 0 0) (end 3000 0) (layer \"F.Cu\") (width 0.1)))\n",
+     "1:38: length out of range: \"3000\" (KiCad's lengths lie within ±2147.483647 mm)"},
+    {"line end in a name", "(kicad_pcb (gr_line (start 0 0) (end 1 1) (layer \"F.\\nCu\") (width 0.1)))\n",
+     "1:50: unknown layer \"F.\\nCu\""},
     {"net without number", "(kicad_pcb (net 1 \"a\") (net))\n", "1:24: \"(net\" lacks its number"},
 };
 
