@@ -15,9 +15,12 @@ CMAKE_ARGS ?=
 
 DEBIAN_PACKAGES := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev rapidjson-dev \
                    libtinyxml2-dev librsvg2-bin python3 python3-jsonschema libcli11-dev help2man
+# KiCad's demo boards and footprint libraries: test data of the KiCad reader,
+# without KiCad itself (so without the packages they recommend).
+KICAD_DATA_PACKAGES := kicad-demos kicad-footprints
 # Only `make fuzz` needs clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-FUZZ_TARGETS := loader parameters export
+FUZZ_TARGETS := loader parameters export kicad
 
 .PHONY: all deps fuzz-deps install-missing configure build build-demo build-asan build-fuzz fuzz test test-linux \
         test-asan test-windows demo clean
@@ -26,6 +29,7 @@ all: build
 
 deps:
 	@$(MAKE) --no-print-directory install-missing PACKAGES="$(DEBIAN_PACKAGES)"
+	@$(MAKE) --no-print-directory install-missing PACKAGES="$(KICAD_DATA_PACKAGES)" APT_OPTIONS=--no-install-recommends
 
 fuzz-deps:
 	@$(MAKE) --no-print-directory install-missing PACKAGES="$(DEBIAN_PACKAGES) $(FUZZ_PACKAGES)"
@@ -37,7 +41,7 @@ install-missing:
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing:$$missing"; \
-	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $(APT_OPTIONS) $$missing; \
 	  else \
 	    echo "missing Debian packages:$$missing (run as root to install them)"; exit 1; \
 	  fi; \
@@ -70,7 +74,9 @@ build-fuzz: fuzz-deps
 fuzz: build-fuzz
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-	  case $$t in parameters) seeds=fuzz/corpus/parameters;; *) seeds="fuzz/corpus/board examples";; esac; \
+	  case $$t in parameters) seeds=fuzz/corpus/parameters;; \
+	    kicad) seeds="fuzz/corpus/kicad $$(test -d /usr/share/kicad/demos && echo /usr/share/kicad/demos)";; \
+	    *) seeds="fuzz/corpus/board examples";; esac; \
 	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ./$(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \

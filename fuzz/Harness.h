@@ -16,6 +16,10 @@ namespace fuzzharness {
 // of its own.
 void LoadDescription(const uint8_t* data, size_t size);
 
+// The KiCad reader reads the bytes as a board or footprint file; what it
+// makes is loaded into a database of its own.
+void LoadKicad(const uint8_t* data, size_t size);
+
 // The plug-in's parameter-string parser reads the bytes, looks names up and
 // rebuilds the string.
 void ParseParameters(const uint8_t* data, size_t size);

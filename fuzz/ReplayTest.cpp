@@ -71,7 +71,15 @@ TEST_P(ParameterInput, Parses) {
     fuzzharness::ParseParameters(bytes.data(), bytes.size());
 }
 
+class KicadInput : public testing::TestWithParam<fs::path> {};
+
+TEST_P(KicadInput, Loads) {
+    const std::vector<uint8_t> bytes = ReadBytes(GetParam());
+    fuzzharness::LoadKicad(bytes.data(), bytes.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(FuzzReplay, BoardInput, testing::ValuesIn(BoardInputs()), NameOf);
+INSTANTIATE_TEST_SUITE_P(FuzzReplay, KicadInput, testing::ValuesIn(FilesOf(FUZZ_CORPUS_DIR "/kicad")), NameOf);
 INSTANTIATE_TEST_SUITE_P(FuzzReplay, ParameterInput, testing::ValuesIn(FilesOf(FUZZ_CORPUS_DIR "/parameters")),
                          NameOf);
 

@@ -15,7 +15,8 @@ const char* const MainUsage =
     "Usage: pcbhost [options] export BOARD TARGET\n"
     "  or:  pcbhost [options] saver BOARD [PARAMETERS]\n"
     "  or:  pcbhost [options] command BOARD COMMAND [PARAMETERS]\n"
-    "  or:  pcbhost [options] describe BOARD\n";
+    "  or:  pcbhost [options] describe BOARD\n"
+    "  or:  pcbhost [options] convert BOARD OUT.json\n";
 
 const char* const Description =
     "Converts a board description (a JSON file, see docs/board-format.md) into a\n"
@@ -23,6 +24,10 @@ const char* const Description =
     "host application calls it: pcbhost opens BOARD in the host's PCB editor,\n"
     "loads the plug-in and calls one of its entry points. Options go before or\n"
     "after the command; each command's --help lists the options it takes.";
+
+const char* const BoardHelp =
+    "the board description (JSON), or a KiCad board or\n"
+    "footprint library (docs/kicad-input.md)";
 
 const char* const ExitStatus =
     "exit status: 0 done, 1 an error box in test mode, 2 bad command line or board\n"
@@ -235,7 +240,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                          "convert BOARD into the Orvex file TARGET, its report\n"
                                          "beside it: ExportFileFromPcb(TARGET, format description)",
                                          ForExport, v);
-    exportCommand->add_option("BOARD", options.Board, "the board description (JSON)")->required();
+    exportCommand->add_option("BOARD", options.Board, BoardHelp)->required();
     exportCommand
         ->add_option("TARGET", options.Target,
                      "the file to write; - writes it to standard output\n"
@@ -248,7 +253,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                  "\"FileName=./lib.pcb|FileType=LIA\"; without PARAMETERS\n"
                                  "it passes a null pointer",
                                  ForSaver, v);
-    saver->add_option("BOARD", options.Board, "the board description (JSON)")->required();
+    saver->add_option("BOARD", options.Board, BoardHelp)->required();
     saver->add_option("PARAMETERS", options.Parameters, "the parameter string");
 
     CLI::App* command = AddCommand(app, "command",
@@ -257,7 +262,7 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                    "\"SaveVORNPCB:SaveVORNPCBFile\") with PARAMETERS, e.g.\n"
                                    "\"FileName=./out.pcb\", and print them afterwards",
                                    ForCommand, v);
-    command->add_option("BOARD", options.Board, "the board description (JSON)")->required();
+    command->add_option("BOARD", options.Board, BoardHelp)->required();
     command->add_option("COMMAND", options.ServerCommand, "the command's name")->required();
     command->add_option("PARAMETERS", options.Parameters, "the parameter string");
 
@@ -265,7 +270,16 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
                                     "print what the host holds for the board (no plug-in\n"
                                     "involved)",
                                     ForDescribe, v);
-    describe->add_option("BOARD", options.Board, "the board description (JSON)")->required();
+    describe->add_option("BOARD", options.Board, BoardHelp)->required();
+
+    CLI::App* convert = AddCommand(app, "convert",
+                                   "write the board description the host makes of a KiCad\n"
+                                   "board or footprint library (docs/kicad-input.md); - writes\n"
+                                   "it to standard output",
+                                   0, v);
+    convert->add_option("BOARD", options.Board, "the KiCad board (.kicad_pcb) or footprints (.pretty, .kicad_mod)")
+        ->required();
+    convert->add_option("OUT", options.Target, "the description to write")->required();
 
     if (const std::string fault = EmptyInlineValue(app, argc, argv); !fault.empty())
         return BadCommandLine(fault, &app);

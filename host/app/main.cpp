@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "Progress.h"
 #include "ResultLine.h"
 #include "ServerHost.h"
+#include "kicad/KicadReader.h"
 #include "common/ParameterString.h"
 #include "common/SourceDateEpoch.h"
 #include "common/Strings.h"
@@ -52,6 +54,8 @@ bool Bind(void* module, const char* name, Function& function) {
     return function != nullptr;
 }
 
+HostPcb_LoadNotes_t g_LoadNotes = nullptr;
+
 bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error) {
     void* module = LoadModule(path, error);
     if (!module) return false;
@@ -65,8 +69,53 @@ bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error)
     Bind(module, "HostPcb_ListObjects", pcb.ListObjects);
     Bind(module, "PcbApi_QueryBoard", g_QueryBoard);
     Bind(module, "HostPcb_DescribeJson", g_DescribeJson);
+    Bind(module, "HostPcb_LoadNotes", g_LoadNotes);
     if (!pcb.OpenDocument) return error = path + " is no PCB editor module", false;
     return true;
+}
+
+void PCBAPI_CALL PrintNote(const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
+
+// The description of a KiCad file, written whole beside OUT and renamed into
+// place, so that OUT is either as it was or complete.
+int RunConvert(const TOptions& options) {
+    if (kicad::KindOf(options.Board) == kicad::InputKind::None)
+        return Fail(options.Board + ": is no KiCad board (.kicad_pcb) or footprint library (.pretty, .kicad_mod)");
+    kicad::Reading reading;
+    try {
+        reading = kicad::Read(options.Board);
+    } catch (const kicad::ReadError& e) {
+        return Fail(e.what());
+    }
+    if (options.Verbosity != TVerbosity::Quiet)
+        for (const std::string& line : kicad::Summary(reading, options.Verbosity == TVerbosity::Verbose))
+            std::fprintf(stderr, "%s\n", line.c_str());
+    const std::string text = reading.description.dump(2) + "\n";
+    if (IsStdoutTarget(options.Target)) {
+        std::cout << text << std::flush;
+        return std::cout ? 0 : Fail("cannot write to standard output");
+    }
+    const std::filesystem::path target(options.Target);
+    const std::filesystem::path temporary =
+        target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(ProcessIdentifier()));
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return Fail("cannot write " + options.Target);
+        }
+    }
+    std::error_code failed;
+    std::filesystem::rename(temporary, target, failed);
+    if (failed) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return Fail("cannot write " + options.Target + ": " + failed.message());
+    }
+    return 0;
 }
 
 std::FILE* g_DescribeOut = stdout;
@@ -340,6 +389,8 @@ int Run(const TOptions& options) {
     static TClient client(pcb, out, options.Verbosity);
     if (pcb.SetClient) pcb.SetClient(&client);
     if (!client.OpenBoard(options.Board, error)) return Fail(error);
+    if (g_LoadNotes && options.Verbosity != TVerbosity::Quiet)
+        g_LoadNotes(options.Verbosity == TVerbosity::Verbose, PrintNote, nullptr);
     if (options.Command == "describe") {
         const HostPcb_Describe_t describe = options.Json ? g_DescribeJson : pcb.Describe;
         if (!describe) return Fail("the PCB editor module cannot describe boards");
@@ -429,6 +480,7 @@ int main(int argc, char** argv) {
     hostapp::OpenStandardStreams();
     hostapp::TOptions options;
     if (const int status = hostapp::ParseCommandLine(argc, argv, options); status >= 0) return status;
+    if (options.Command == "convert") return hostapp::RunConvert(options);
     if (const int status = hostapp::ResolveTargets(options); status >= 0) return status;
     try {
         const int status = hostapp::Run(options);

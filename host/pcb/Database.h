@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -494,6 +495,8 @@ struct Document {
     std::string fileName;
     std::string sourcePath;
     std::string loadNote;  // what the loader noted about the description, for the user
+    // Where the origin of the file the description was converted from lies.
+    std::optional<std::pair<int32_t, int32_t>> sourceOrigin;
     bool isLibrary = false;
     bool imperial = true;
     THostLayer currentLayer = TopLayer;

@@ -461,6 +461,13 @@ void Describe(const Database& db, const Document& doc, Account& a) {
     title.Name("file", doc.fileName).Stick(",").Word("display unit").Plain("display_unit", u.Name());
     a.Text(title.Text());
     a.Document() = std::move(title.Fields());
+    if (doc.sourceOrigin) {
+        Line origin(u);
+        origin.Word("The origin of the source file lies at").Length("source_origin_x", doc.sourceOrigin->first);
+        origin.Length("source_origin_y", doc.sourceOrigin->second);
+        a.Text(origin.Text());
+        a.Document().update(origin.Fields());
+    }
     DescribeLayers(doc, u, a);
     if (doc.isLibrary) {
         Line origin(u);

@@ -27,6 +27,12 @@ using HostPcb_CloseDocument_t = int32_t(PCBAPI_CALL*)(pcbapi::THandle board);
 using HostPcb_GetDocumentInfo_t = int32_t(PCBAPI_CALL*)(pcbapi::THandle board, char* fileName, int32_t size,
                                                          uint8_t* isLibrary);
 
+// What the last document load approximated or skipped of a KiCad file: one
+// line per kind ("13 oblong holes held as round holes"), or with `each` one
+// per object, then one per unknown token skipped.
+using HostPcb_LoadNotes_t = void(PCBAPI_CALL*)(uint8_t each, void(PCBAPI_CALL* line)(const char* text, void* context),
+                                               void* context);
+
 // Runs a PCB editor command ("PCB:FirstComponent", ...) for the current board.
 using HostPcb_RunCommand_t = int32_t(PCBAPI_CALL*)(const char* command, char* parameters, int32_t size);
 

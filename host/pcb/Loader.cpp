@@ -319,6 +319,12 @@ public:
     Loader(Database& db, Document& doc, ByteReader& reader, const DocumentOutline& outline)
         : db_(db), doc_(doc), reader_(reader), outline_(outline) {}
 
+    void ReadSourceOrigin(const Node& n) {
+        if (!n.value.is_object()) WrongType(n, "an object");
+        Fields f(n, {"x", "y"});
+        doc_.sourceOrigin = {f.Length("x", 0), f.Length("y", 0)};
+    }
+
     void Load() {
         if (outline_.type != json::value_t::object) {
             const JsonValue found(outline_.type);
@@ -327,7 +333,8 @@ public:
         // "$schema" names the description's JSON Schema for editors; the host has no use for it.
         static const char* const keys[] = {"$schema", "document", "fileName", "unit", "currentLayer", "grid", "layers",
                                            "externalDielectrics", "layerPairs", "splitPlaneMode", "nets", "classes",
-                                           "rules", "components", "objects", "footprints", "currentFootprint"};
+                                           "rules", "components", "objects", "footprints", "currentFootprint",
+                                           "sourceOrigin"};
         for (const TopKey& k : outline_.keys)
             if (std::none_of(std::begin(keys), std::end(keys), [&](const char* a) { return k.name == a; }))
                 FailAt(PathOf("", k.name), "unknown key " + Quote(k.name));
@@ -338,6 +345,7 @@ public:
         if (Has("fileName")) doc_.fileName = ReadString(Value("fileName", value));
         if (Has("unit")) doc_.imperial = ReadCode(Value("unit", value), {{"mil", 1}, {"mm", 0}}, 1, "unit") == 1;
         if (g_bareLengthNote) g_bareLengthNote->armed = !doc_.imperial;
+        if (Has("sourceOrigin")) ReadSourceOrigin(Value("sourceOrigin", value));
         doc_.currentLayer = Has("currentLayer") ? ReadLayer(Value("currentLayer", value)) : TopLayer;
         ReadGrid();
         ReadLayers();
@@ -1400,6 +1408,7 @@ Document* LoadDocumentText(Database& db, const std::string& path, const std::str
 }
 
 Document* LoadDocument(Database& db, const std::string& path, std::string& error) {
+    if (Document* doc = nullptr; LoadKicad(db, path, doc, error)) return doc;
     return WithinMemory(path, error, [&]() -> Document* {
         std::string reason;
         std::unique_ptr<ByteReader> reader = ByteReader::Open(path, reason);

@@ -15,6 +15,10 @@ Document* LoadDocument(Database& db, const std::string& path, std::string& error
 // document's default file name.
 Document* LoadDocumentText(Database& db, const std::string& path, const std::string& text, std::string& error);
 
+// A KiCad board or footprint library (docs/kicad-input.md): false when
+// `path` is none; else `doc` as LoadDocument gives it.
+bool LoadKicad(Database& db, const std::string& path, Document*& doc, std::string& error);
+
 // The library workspace puts a footprint's origin here, in x and in y.
 constexpr int32_t LibraryOrigin = 500000000;
 

@@ -37,6 +37,9 @@ HOSTPCB_EXPORT int32_t PCBAPI_CALL HostPcb_ListObjects(pcbapi::THandle board,
                                                        void(PCBAPI_CALL* object)(const HostPcbObjectInfo* info,
                                                                                  void* context),
                                                        void* context);
+HOSTPCB_EXPORT void PCBAPI_CALL HostPcb_LoadNotes(uint8_t each,
+                                                  void(PCBAPI_CALL* line)(const char* text, void* context),
+                                                  void* context);
 }
 #undef HOSTPCB_DECLARE_EXPORT
 

@@ -1,0 +1,22 @@
+#include <string>
+
+#include "Harness.h"
+#include "host/kicad/KicadReader.h"
+#include "host/pcb/Loader.h"
+
+namespace fuzzharness {
+
+void LoadKicad(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    kicad::Reading reading;
+    try {
+        reading = kicad::ReadText("fuzz.kicad_pcb", text);
+    } catch (const kicad::ReadError&) {
+        return;
+    }
+    hostpcb::Database db;
+    std::string error;
+    hostpcb::LoadDocumentText(db, "fuzz.kicad_pcb", reading.description.dump(), error);
+}
+
+}  // namespace fuzzharness

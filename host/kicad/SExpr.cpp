@@ -1,0 +1,227 @@
+#include "SExpr.h"
+
+namespace kicad {
+
+const Node* Node::Find(std::string_view head) const {
+    for (const Node& c : children)
+        if (c.type == List && c.text == head) return &c;
+    return nullptr;
+}
+
+bool Node::HasWord(std::string_view word) const {
+    for (const Node& c : children)
+        if (c.type == Atom && c.text == word) return true;
+    return false;
+}
+
+// Deeper than this, a file is no KiCad file (theirs nest a dozen deep); the
+// limit keeps a hostile file from exhausting memory through the stack of
+// open lists.
+constexpr size_t MaxDepth = 100;
+
+namespace {
+
+// Whether a text is well-formed UTF-8 (RFC 3629: no overlong forms, no
+// surrogates, nothing beyond U+10FFFF): a board description is JSON, which
+// holds nothing else.
+bool IsUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n = 0;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) n = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        for (size_t k = 1; k <= n; ++k) {
+            if (i + k >= s.size()) return false;
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+class Parser {
+public:
+    Parser(Tree& tree, std::string text) : tree_(tree) {
+        tree_.text_ = std::move(text);
+        text_ = tree_.text_;
+        // Every node takes at least two characters of the text with the
+        // space after it; most take three to five. Pages of the reserve
+        // that are not written are not taken either.
+        tree_.nodes_.reserve(text_.size() / 2 + 1);
+    }
+
+    void Document() {
+        SkipSpace();
+        if (at_ >= text_.size()) Fail("the file is empty");
+        if (text_[at_] != '(') Fail("expected \"(\" at the start of the file");
+        Lists();
+        SkipSpace();
+        if (at_ < text_.size()) Fail("text after the end of the outermost list");
+        Finish();
+    }
+
+private:
+    struct Open {
+        Node node;
+        size_t firstPending;
+    };
+
+    Tree& tree_;
+    std::string_view text_;
+    size_t at_ = 0;
+    int line_ = 1;
+    size_t lineStart_ = 0;
+    std::vector<Node> pending_;  // the elements of the lists still open
+    std::vector<Open> open_;
+
+    int Column() const { return static_cast<int>(at_ - lineStart_) + 1; }
+    [[noreturn]] void Fail(const std::string& what) const { throw InputError(line_, Column(), what); }
+
+    void Step() {
+        if (text_[at_] == '\n') {
+            ++line_;
+            lineStart_ = at_ + 1;
+        }
+        ++at_;
+    }
+
+    void SkipSpace() {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '\0') Fail("a NUL byte");
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+            Step();
+        }
+    }
+
+    void Lists() {
+        for (;;) {
+            SkipSpace();
+            if (at_ >= text_.size()) {
+                const Node& inner = open_.back().node;
+                Fail("unexpected end of the file: " + std::to_string(open_.size()) +
+                     " list(s) not closed, the innermost \"(" + std::string(inner.text) + "\" opened at " +
+                     std::to_string(inner.line) + ":" + std::to_string(inner.column));
+            }
+            const char c = text_[at_];
+            if (c == '(') {
+                if (open_.size() >= MaxDepth) Fail("lists nested deeper than " + std::to_string(MaxDepth));
+                Node list;
+                list.line = line_;
+                list.column = Column();
+                Step();
+                open_.push_back({list, pending_.size()});
+                continue;
+            }
+            if (c == ')') {
+                if (open_.empty()) Fail("unbalanced \")\"");
+                Step();
+                Close();
+                if (open_.empty()) return;
+                continue;
+            }
+            Node element = c == '"' ? QuotedString() : Word();
+            Open& list = open_.back();
+            if (pending_.size() == list.firstPending && element.type == Node::Atom) list.node.text = element.text;
+            pending_.push_back(element);
+        }
+    }
+
+    // The innermost list is closed: its elements move to the finished nodes.
+    void Close() {
+        Open list = open_.back();
+        open_.pop_back();
+        const size_t first = tree_.nodes_.size();
+        const size_t count = pending_.size() - list.firstPending;
+        tree_.nodes_.insert(tree_.nodes_.end(), pending_.begin() + static_cast<std::ptrdiff_t>(list.firstPending),
+                            pending_.end());
+        pending_.resize(list.firstPending);
+        if (first > UINT32_MAX) Fail("the file is too large");
+        // The span points into the nodes once they no longer move.
+        list.node.first = static_cast<uint32_t>(first);
+        list.node.children = std::span<const Node>(static_cast<const Node*>(nullptr), count);
+        if (open_.empty()) tree_.nodes_.push_back(list.node);
+        else pending_.push_back(list.node);
+    }
+
+    void Finish() {
+        for (Node& n : tree_.nodes_) {
+            if (n.type != Node::List) continue;
+            n.children = std::span<const Node>(tree_.nodes_.data() + n.first, n.children.size());
+        }
+    }
+
+    Node QuotedString() {
+        Node s;
+        s.type = Node::String;
+        s.line = line_;
+        s.column = Column();
+        Step();
+        const size_t start = at_;
+        std::string* unescaped = nullptr;
+        for (;;) {
+            if (at_ >= text_.size()) throw InputError(s.line, s.column, "unterminated string");
+            const char c = text_[at_];
+            if (c == '\0') Fail("a NUL byte");
+            if (c == '"') {
+                s.text = unescaped ? std::string_view(*unescaped) : text_.substr(start, at_ - start);
+                if (!IsUtf8(s.text)) throw InputError(s.line, s.column, "a string that is not UTF-8 text");
+                Step();
+                return s;
+            }
+            if (c == '\\' && at_ + 1 < text_.size()) {
+                if (!unescaped) unescaped = &tree_.strings_.emplace_back(text_.substr(start, at_ - start));
+                Step();
+                const char e = text_[at_];
+                *unescaped += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+                Step();
+                continue;
+            }
+            if (unescaped) *unescaped += c;
+            Step();
+        }
+    }
+
+    Node Word() {
+        Node w;
+        w.type = Node::Atom;
+        w.line = line_;
+        w.column = Column();
+        const size_t start = at_;
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '(' || c == ')' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"') break;
+            if (c == '\0') Fail("a NUL byte");
+            ++at_;
+        }
+        w.text = text_.substr(start, at_ - start);
+        if (!IsUtf8(w.text)) throw InputError(w.line, w.column, "a word that is not UTF-8 text");
+        return w;
+    }
+};
+
+std::unique_ptr<Tree> Parse(std::string text) {
+    auto tree = std::make_unique<Tree>();
+    Parser(*tree, std::move(text)).Document();
+    return tree;
+}
+
+}  // namespace kicad
