@@ -57,8 +57,8 @@ std::string LastLine(const std::string& text) {
     return trimmed.substr(trimmed.rfind('\n') + 1);
 }
 
-// Two components named alike (one is renamed), and a track that reaches
-// below the x axis by half its width.
+// Two components named alike (one is renamed, which the report counts among
+// its warnings), and a track that reaches below the x axis by half its width.
 const char* const SkipBoard = R"({ "nets": ["GND"],
   "components": [ { "designator": "R1", "x": 1000, "y": 1000 }, { "designator": "R1", "x": 2000, "y": 1000 } ],
   "objects": [ { "kind": "track", "x1": -100, "y1": 0, "x2": 1000, "y2": 0, "width": 10, "net": "GND" } ] })";
@@ -70,17 +70,17 @@ TEST_F(UserOutput, ResultLineCountsWhatTheExportCost) {
     };
     const TCase cases[] = {
         {"",
-         "wrote out.pcb and out.Rep: 1 warning, 1 designator renamed, 1 object left out for negative coordinates "
+         "wrote out.pcb and out.Rep: 2 warnings, 1 designator renamed, 1 object left out for negative coordinates "
          "(--negative-coords shift keeps them; --audit lists them)"},
         // Cancel keeps the remembered answer, skip at the first export.
         {"--negative-coords cancel",
-         "wrote out.pcb and out.Rep: 1 warning, 1 designator renamed, 1 object left out for negative coordinates "
+         "wrote out.pcb and out.Rep: 2 warnings, 1 designator renamed, 1 object left out for negative coordinates "
          "(--negative-coords shift keeps them; --audit lists them)"},
         {"--negative-coords shift",
-         "wrote out.pcb and out.Rep: no warnings, 1 designator renamed, the board moved 105mil right and 5mil up "
+         "wrote out.pcb and out.Rep: 1 warning, 1 designator renamed, the board moved 105mil right and 5mil up "
          "for the export, and back"},
         {"--negative-coords leave",
-         "wrote out.pcb and out.Rep: no warnings, 1 designator renamed, objects below zero written where they are "
+         "wrote out.pcb and out.Rep: 1 warning, 1 designator renamed, objects below zero written where they are "
          "(the target cannot load the file; --negative-coords skip or shift)"},
     };
     for (const TCase& c : cases) {
@@ -98,7 +98,7 @@ TEST_F(UserOutput, ResultLineCountsWhatTheExportCost) {
     // standard output.
     const auto piped = Run(Pcbhost + " export board.json - 2>&1 >/dev/null", "");
     EXPECT_EQ(LastLine(piped.Output),
-              "wrote the file to standard output (its report is not kept): 1 warning, 1 designator renamed, 1 object "
+              "wrote the file to standard output (its report is not kept): 2 warnings, 1 designator renamed, 1 object "
               "left out for negative coordinates (--negative-coords shift keeps them; --audit lists them)");
 }
 
