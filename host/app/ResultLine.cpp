@@ -39,6 +39,22 @@ std::string Length(double units, bool imperial) {
     return text + (imperial ? "mil" : "mm");
 }
 
+// The listing's callback: the host calls it with its own calling convention,
+// which a lambda cannot carry.
+struct TListing {
+    std::vector<TPlace> Components;
+    TPlace First;
+};
+
+void PCBAPI_CALL CollectPlace(const HostPcbObjectInfo* info, void* context) {
+    auto& l = *static_cast<TListing*>(context);
+    const TPlace place{info->Handle, info->Name ? info->Name : "", info->X1, info->Y1};
+    if (info->Kind == ComponentKind)
+        l.Components.push_back(place);
+    else if (l.First.Handle == 0)
+        l.First = place;
+}
+
 }  // namespace
 
 TReportCounts CountReport(const std::string& reportText) {
@@ -63,23 +79,10 @@ TExportSummary::TExportSummary(HostPcb_ListObjects_t list, pcbapi::THandle board
     Before = Take();
 }
 
-std::vector<TExportSummary::TPlace> TExportSummary::Take() const {
-    struct TListing {
-        std::vector<TPlace> Components;
-        TPlace First;
-    } listing;
+std::vector<TPlace> TExportSummary::Take() const {
     if (!List) return {};
-    List(
-        Board,
-        [](const HostPcbObjectInfo* info, void* context) {
-            auto& l = *static_cast<TListing*>(context);
-            const TPlace place{info->Handle, info->Name ? info->Name : "", info->X1, info->Y1};
-            if (info->Kind == ComponentKind)
-                l.Components.push_back(place);
-            else if (l.First.Handle == 0)
-                l.First = place;
-        },
-        &listing);
+    TListing listing;
+    List(Board, CollectPlace, &listing);
     if (listing.Components.empty() && listing.First.Handle != 0) listing.Components.push_back(listing.First);
     std::sort(listing.Components.begin(), listing.Components.end(),
               [](const TPlace& a, const TPlace& b) { return a.Handle < b.Handle; });

@@ -20,6 +20,13 @@ struct TReportCounts {
 };
 TReportCounts CountReport(const std::string& reportText);
 
+// Where the host holds a component (or, on a board without any, an object).
+struct TPlace {
+    pcbapi::THandle Handle = 0;
+    std::string Name;
+    double X = 0, Y = 0;
+};
+
 class TExportSummary {
 public:
     // Takes the board's components as they are before the call.
@@ -37,11 +44,6 @@ public:
                      bool imperial, const std::string& negativeAnswer) const;
 
 private:
-    struct TPlace {
-        pcbapi::THandle Handle = 0;
-        std::string Name;
-        double X = 0, Y = 0;
-    };
     std::vector<TPlace> Take() const;
 
     HostPcb_ListObjects_t List;
