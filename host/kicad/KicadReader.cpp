@@ -97,18 +97,24 @@ const Node& Need(const Node& list, const char* head) {
     return *n;
 }
 
+// Nanometres as mm, with no trailing zeros: "-1.25mm". Written into a
+// buffer, as a board has tens of thousands of lengths.
 std::string MmText(int64_t nm) {
-    std::string s = nm < 0 ? "-" : "";
+    char text[32];
+    char* at = text;
+    if (nm < 0) *at++ = '-';
     const uint64_t a = nm < 0 ? static_cast<uint64_t>(-(nm + 1)) + 1 : static_cast<uint64_t>(nm);
-    s += std::to_string(a / NmPerMm);
-    uint64_t frac = a % NmPerMm;
-    if (frac != 0) {
-        std::string f = std::to_string(frac);
-        f.insert(0, 6 - f.size(), '0');
-        while (f.back() == '0') f.pop_back();
-        s += "." + f;
+    at = std::to_chars(at, std::end(text), a / NmPerMm).ptr;
+    if (uint64_t frac = a % NmPerMm; frac != 0) {
+        *at++ = '.';
+        for (uint64_t digit = NmPerMm / 10; frac != 0; digit /= 10) {
+            *at++ = static_cast<char>('0' + frac / digit);
+            frac %= digit;
+        }
     }
-    return s + "mm";
+    *at++ = 'm';
+    *at++ = 'm';
+    return std::string(text, at);
 }
 
 double Normal(double degrees) {

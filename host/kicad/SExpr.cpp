@@ -119,11 +119,13 @@ private:
         ++at_;
     }
 
+    // The text ends in the NUL of the string that holds it, which stops
+    // every scan: a scan looks for the end only where it stops.
     void SkipSpace() {
-        for (; at_ < text_.size(); ++at_) {
-            const char c = text_[at_];
+        for (;; ++at_) {
+            const char c = text_.data()[at_];
             if (ClassOf(c) != Space) {
-                if (c == '\0') Fail("a NUL byte");
+                if (c == '\0' && at_ < text_.size()) Fail("a NUL byte");
                 return;
             }
             if (c == '\n') {
@@ -228,14 +230,14 @@ private:
         w.column = Column();
         const size_t start = at_;
         bool ascii = true;
-        for (; at_ < text_.size(); ++at_) {
-            const ByteClass c = ClassOf(text_[at_]);
+        for (;; ++at_) {
+            const ByteClass c = ClassOf(text_.data()[at_]);
             if (c == Plain) continue;
             if (c == High) {
                 ascii = false;
                 continue;
             }
-            if (c == Nul) Fail("a NUL byte");
+            if (c == Nul && at_ < text_.size()) Fail("a NUL byte");
             break;
         }
         w.text = text_.substr(start, at_ - start);
