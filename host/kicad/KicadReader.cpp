@@ -97,18 +97,24 @@ const Node& Need(const Node& list, const char* head) {
     return *n;
 }
 
+// Nanometres as mm, with no trailing zeros: "-1.25mm". Written into a
+// buffer, as a board has tens of thousands of lengths.
 std::string MmText(int64_t nm) {
-    std::string s = nm < 0 ? "-" : "";
+    char text[32];
+    char* at = text;
+    if (nm < 0) *at++ = '-';
     const uint64_t a = nm < 0 ? static_cast<uint64_t>(-(nm + 1)) + 1 : static_cast<uint64_t>(nm);
-    s += std::to_string(a / NmPerMm);
-    uint64_t frac = a % NmPerMm;
-    if (frac != 0) {
-        std::string f = std::to_string(frac);
-        f.insert(0, 6 - f.size(), '0');
-        while (f.back() == '0') f.pop_back();
-        s += "." + f;
+    at = std::to_chars(at, std::end(text), a / NmPerMm).ptr;
+    if (uint64_t frac = a % NmPerMm; frac != 0) {
+        *at++ = '.';
+        for (uint64_t digit = NmPerMm / 10; frac != 0; digit /= 10) {
+            *at++ = static_cast<char>('0' + frac / digit);
+            frac %= digit;
+        }
     }
-    return s + "mm";
+    *at++ = 'm';
+    *at++ = 'm';
+    return std::string(text, at);
 }
 
 double Normal(double degrees) {
@@ -200,7 +206,7 @@ public:
     Reader(std::string file, Reading& out) : file_(std::move(file)), out_(out) {}
 
     void Board(const Node& root, const std::string& projectPath) {
-        ojson& d = out_.description;
+        ojson& d = out_.description = Object();
         d["fileName"] = file_;
         d["unit"] = "mm";
         FindOrigin(root);
@@ -227,7 +233,7 @@ public:
     }
 
     void Library(const std::vector<std::pair<std::string, std::unique_ptr<Tree>>>& files) {
-        ojson& d = out_.description;
+        ojson& d = out_.description = Object();
         d["document"] = "library";
         d["fileName"] = file_;
         d["unit"] = "mm";
@@ -373,6 +379,18 @@ private:
     }
 
     static std::string Len(double nm) { return MmText(std::llround(nm)); }
+    // An object with room for the members of an item: a member added beyond
+    // the room copies every member before it.
+    static ojson Object() {
+        ojson o = ojson::object();
+        o.get_ref<ojson::object_t&>().reserve(16);
+        return o;
+    }
+    static ojson Item(const char* kind) {
+        ojson o = Object();
+        o["kind"] = kind;
+        return o;
+    }
     static ojson Xy(HostPoint p) { return ojson::array({Len(p.x), Len(p.y)}); }
 
     std::string Layer(const Node& n, const Placement& place) const {
@@ -538,7 +556,7 @@ private:
     }
 
     void Track(const Node& item) {
-        ojson t = {{"kind", "track"}};
+        ojson t = Item("track");
         const HostPoint a = Board(PointOf(Need(item, "start"))), b = Board(PointOf(Need(item, "end")));
         t["x1"] = Len(a.x);
         t["y1"] = Len(a.y);
@@ -575,14 +593,18 @@ private:
     }
 
     void TrackArc(const Node& item) {
-        ojson a = {{"kind", "arc"}};
+        ojson a = Item("arc");
         const HostPoint s = Board(PointOf(Need(item, "start"))), m = Board(PointOf(Need(item, "mid"))),
                         e = Board(PointOf(Need(item, "end")));
         const int64_t width = std::max<int64_t>(0, WidthOf(item, 0));
         const std::string layer = LayerOf(Arg(Need(item, "layer"), 1, "name"));
         const std::string net = NetOf(item);
         if (!ArcThrough(s, m, e, a)) {
-            ojson t = {{"kind", "track"}, {"x1", Len(s.x)}, {"y1", Len(s.y)}, {"x2", Len(e.x)}, {"y2", Len(e.y)}};
+            ojson t = Item("track");
+            t["x1"] = Len(s.x);
+            t["y1"] = Len(s.y);
+            t["x2"] = Len(e.x);
+            t["y2"] = Len(e.y);
             t["width"] = MmText(width);
             t["layer"] = layer;
             if (!net.empty()) t["net"] = net;
@@ -596,7 +618,7 @@ private:
     }
 
     void Via(const Node& item) {
-        ojson v = {{"kind", "via"}};
+        ojson v = Item("via");
         const HostPoint p = Board(PointOf(Need(item, "at")));
         v["x"] = Len(p.x);
         v["y"] = Len(p.y);
@@ -702,8 +724,13 @@ private:
     void Line(Point a, Point b, int64_t width, const std::string& layer, const Placement& place, ojson& into,
               const std::string& net = "") {
         const HostPoint p = Place(a, place), q = Place(b, place);
-        ojson t = {{"kind", "track"}, {"x1", Len(p.x)}, {"y1", Len(p.y)}, {"x2", Len(q.x)}, {"y2", Len(q.y)},
-                   {"width", MmText(width)}, {"layer", layer}};
+        ojson t = Item("track");
+        t["x1"] = Len(p.x);
+        t["y1"] = Len(p.y);
+        t["x2"] = Len(q.x);
+        t["y2"] = Len(q.y);
+        t["width"] = MmText(width);
+        t["layer"] = layer;
         if (!net.empty()) t["net"] = net;
         into.push_back(std::move(t));
     }
@@ -753,10 +780,14 @@ private:
             const double r = std::hypot(static_cast<double>(e.x - c.x), static_cast<double>(e.y - c.y));
             // A disc is a ring of half its radius as wide as the radius.
             const bool disc = Filled(item, false);
-            ojson a = {{"kind", "arc"}, {"x", Len(p.x)}, {"y", Len(p.y)}, {"radius", Len(disc ? r / 2 : r)},
-                       {"startAngle", 0}, {"endAngle", 360},
-                       {"width", Len(disc ? r + static_cast<double>(width) : static_cast<double>(width))},
-                       {"layer", layer}};
+            ojson a = Item("arc");
+            a["x"] = Len(p.x);
+            a["y"] = Len(p.y);
+            a["radius"] = Len(disc ? r / 2 : r);
+            a["startAngle"] = 0;
+            a["endAngle"] = 360;
+            a["width"] = Len(disc ? r + static_cast<double>(width) : static_cast<double>(width));
+            a["layer"] = layer;
             if (!net.empty()) a["net"] = net;
             into.push_back(std::move(a));
         } else if (kind == "arc") {
@@ -773,8 +804,13 @@ private:
                 for (size_t i = 0; i + 1 < outline.size() || (i + 1 == outline.size() && outline.size() > 2); ++i) {
                     const ojson& p = outline[i];
                     const ojson& q = outline[(i + 1) % outline.size()];
-                    ojson t = {{"kind", "track"}, {"x1", p[0]}, {"y1", p[1]}, {"x2", q[0]}, {"y2", q[1]},
-                               {"width", MmText(width)}, {"layer", layer}};
+                    ojson t = Item("track");
+                    t["x1"] = p[0];
+                    t["y1"] = p[1];
+                    t["x2"] = q[0];
+                    t["y2"] = q[1];
+                    t["width"] = MmText(width);
+                    t["layer"] = layer;
                     if (!net.empty()) t["net"] = net;
                     into.push_back(std::move(t));
                 }
@@ -819,7 +855,7 @@ private:
             m = {c.x + mr.x, c.y + mr.y};
             e = {c.x + er.x, c.y + er.y};
         }
-        ojson a = {{"kind", "arc"}};
+        ojson a = Item("arc");
         if (!ArcThrough(Place(s, place), Place(m, place), Place(e, place), a)) {
             Line(s, e, width, layer, place, into, net);
             return;
@@ -951,7 +987,7 @@ private:
                     rotation = mirrored ? r + place.angle : r - place.angle;
                 }
             }
-            ojson t;
+            ojson t = Object();
             if (!properties) {
                 t["kind"] = "text";
                 t["text"] = Cut(line, 255);
@@ -1049,7 +1085,7 @@ private:
         const std::string side = LayerOf(Arg(Need(fp, "layer"), 1, "layer"));
         if (side != "TopLayer" && side != "BottomLayer") Need(fp, "layer").Fail("a footprint lies on F.Cu or B.Cu");
         place.bottom = side == "BottomLayer";
-        ojson c;
+        ojson c = Object();
         const Node* ref = FpText(fp, "reference");
         const Node* value = FpText(fp, "value");
         const std::string designator = ref ? Text(Arg(*ref, 2, "text")) : "";
@@ -1121,7 +1157,8 @@ private:
         if (sx < 0 || sy < 0) sizeNode->Fail("a pad's size cannot be negative");
         // Pad angles in a board file include the footprint's rotation.
         const double own = library_ ? angle : angle - place.angle;
-        ojson p = {{"kind", "pad"}, {"name", name}};
+        ojson p = Item("pad");
+        p["name"] = name;
         const HostPoint hp = Local(local, place);
         p["x"] = Len(hp.x);
         p["y"] = Len(hp.y);

@@ -1,5 +1,7 @@
 #include "SExpr.h"
 
+#include <array>
+
 namespace kicad {
 
 const Node* Node::Find(std::string_view head) const {
@@ -55,6 +57,20 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
+// What a byte is to the tokenizer, looked up in one step per byte.
+enum ByteClass : uint8_t { Plain, Space, Delimiter, Nul, High };
+
+constexpr std::array<ByteClass, 256> ByteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (const char c : {' ', '\t', '\n', '\r'}) classes[static_cast<unsigned char>(c)] = Space;
+    for (const char c : {'(', ')', '"'}) classes[static_cast<unsigned char>(c)] = Delimiter;
+    classes[0] = Nul;
+    for (size_t c = 0x80; c < 256; ++c) classes[c] = High;
+    return classes;
+}();
+
+ByteClass ClassOf(char c) { return ByteClasses[static_cast<unsigned char>(c)]; }
+
 }  // namespace
 
 class Parser {
@@ -103,12 +119,19 @@ private:
         ++at_;
     }
 
+    // The text ends in the NUL of the string that holds it, which stops
+    // every scan: a scan looks for the end only where it stops.
     void SkipSpace() {
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
-            if (c == '\0') Fail("a NUL byte");
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-            Step();
+        for (;; ++at_) {
+            const char c = text_.data()[at_];
+            if (ClassOf(c) != Space) {
+                if (c == '\0' && at_ < text_.size()) Fail("a NUL byte");
+                return;
+            }
+            if (c == '\n') {
+                ++line_;
+                lineStart_ = at_ + 1;
+            }
         }
     }
 
@@ -206,14 +229,19 @@ private:
         w.line = line_;
         w.column = Column();
         const size_t start = at_;
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
-            if (c == '(' || c == ')' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"') break;
-            if (c == '\0') Fail("a NUL byte");
-            ++at_;
+        bool ascii = true;
+        for (;; ++at_) {
+            const ByteClass c = ClassOf(text_.data()[at_]);
+            if (c == Plain) continue;
+            if (c == High) {
+                ascii = false;
+                continue;
+            }
+            if (c == Nul && at_ < text_.size()) Fail("a NUL byte");
+            break;
         }
         w.text = text_.substr(start, at_ - start);
-        if (!IsUtf8(w.text)) throw InputError(w.line, w.column, "a word that is not UTF-8 text");
+        if (!ascii && !IsUtf8(w.text)) throw InputError(w.line, w.column, "a word that is not UTF-8 text");
         return w;
     }
 };

@@ -24,11 +24,9 @@ bool LoadKicad(Database& db, const std::string& path, Document*& doc, std::strin
     LastReading() = {};
     if (kicad::KindOf(path) == kicad::InputKind::None) return false;
     try {
-        kicad::Reading reading = kicad::Read(path);
-        const std::string text = reading.description.dump();
-        LastReading() = std::move(reading);
+        LastReading() = kicad::Read(path);
+        doc = LoadDescription(db, path, LastReading().description, error);
         LastReading().description = nullptr;
-        doc = LoadDocumentText(db, path, text, error);
     } catch (const kicad::ReadError& e) {
         error = e.what();
     } catch (const std::exception& e) {

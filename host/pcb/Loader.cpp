@@ -56,6 +56,49 @@ struct Node {
     }
 };
 
+// The type a value of a parsed description has once written out and read
+// back: a number without a sign is unsigned, and a float that is not finite
+// is written as null.
+json::value_t TypeRead(const nlohmann::ordered_json& v) {
+    if (v.is_number_integer() && v.get<int64_t>() >= 0) return json::value_t::number_unsigned;
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) return json::value_t::null;
+    return v.type();
+}
+
+// A value of a parsed description into `tree`, as reading its text would
+// put it there.
+void Fill(JsonTree& tree, const nlohmann::ordered_json& v) {
+    switch (TypeRead(v)) {
+    case json::value_t::object:
+        tree.Open(json::value_t::object);
+        for (const auto& [key, member] : v.items()) {
+            tree.SetKey(key);
+            Fill(tree, member);
+        }
+        tree.Close();
+        break;
+    case json::value_t::array:
+        tree.Open(json::value_t::array);
+        for (const auto& element : v) Fill(tree, element);
+        tree.Close();
+        break;
+    case json::value_t::string: tree.String(v.get_ref<const std::string&>()); break;
+    case json::value_t::boolean: tree.Flag(v.get<bool>()); break;
+    case json::value_t::number_integer: tree.Integer(v.get<int64_t>()); break;
+    case json::value_t::number_unsigned: tree.Unsigned(v.get<uint64_t>()); break;
+    case json::value_t::number_float: tree.Float(v.get<double>()); break;
+    default: tree.Null(); break;
+    }
+}
+
+// Where the loader takes the document's values from: the description's
+// text, each value read when it is wanted, or a description already parsed.
+struct Source {
+    ByteReader* reader = nullptr;
+    const nlohmann::ordered_json* parsed = nullptr;
+    DocumentOutline outline;
+};
+
 [[noreturn]] void FailAt(const std::string& path, const std::string& what) {
     throw LoadError{(path.empty() ? std::string("(top)") : path) + ": " + what};
 }
@@ -316,8 +359,8 @@ const char* const PrimitiveKinds[] = {"track", "arc", "pad", "via", "text", "fil
 
 class Loader {
 public:
-    Loader(Database& db, Document& doc, ByteReader& reader, const DocumentOutline& outline)
-        : db_(db), doc_(doc), reader_(reader), outline_(outline) {}
+    Loader(Database& db, Document& doc, const Source& source)
+        : db_(db), doc_(doc), source_(source), outline_(source.outline) {}
 
     void ReadSourceOrigin(const Node& n) {
         if (!n.value.is_object()) WrongType(n, "an object");
@@ -376,7 +419,7 @@ public:
 private:
     Database& db_;
     Document& doc_;
-    ByteReader& reader_;
+    const Source& source_;
     const DocumentOutline& outline_;
     std::vector<THandle> created_;
     std::unordered_map<std::string, THandle> nets_;
@@ -412,7 +455,13 @@ private:
         static const JsonValue anArray(json::value_t::array);
         const TopKey& k = *Top(key);
         if (k.type == json::value_t::array) return Node{anArray, nullptr, key, Node::NoIndex};
-        ReadValue(reader_, k, holder);
+        if (source_.parsed) {
+            holder.Clear();
+            Fill(holder, source_.parsed->at(k.name));
+            holder.Finish();
+        } else {
+            ReadValue(*source_.reader, k, holder);
+        }
         return Node{holder.Root(), nullptr, key, Node::NoIndex};
     }
 
@@ -424,9 +473,20 @@ private:
             const JsonValue found(k->type);
             WrongType(Node{found, nullptr, key, Node::NoIndex}, "an array");
         }
-        ReadElements(reader_, *k, [&](const JsonValue& element, size_t i) {
-            each(Node{element, nullptr, key, i});
-        });
+        if (!source_.parsed) {
+            ReadElements(*source_.reader, *k, [&](const JsonValue& element, size_t i) {
+                each(Node{element, nullptr, key, i});
+            });
+            return;
+        }
+        JsonTree tree;
+        size_t i = 0;
+        for (const auto& element : source_.parsed->at(k->name)) {
+            tree.Clear();
+            Fill(tree, element);
+            tree.Finish();
+            each(Node{tree.Root(), nullptr, key, i++});
+        }
     }
 
     // ---- document values ----
@@ -1346,18 +1406,24 @@ void WarnOfLayersOutsideStack(Document& doc, const std::string& path) {
     }
 }
 
-Document* Load(Database& db, const std::string& path, ByteReader& reader, std::string& error) {
-    DocumentOutline outline;
-    try {
-        outline = CheckDescription(reader);
-    } catch (const JsonError& e) {
-        error = e.Message(path);
-        return nullptr;
+Document* Load(Database& db, const std::string& path, Source& source, std::string& error) {
+    if (source.reader) {
+        try {
+            source.outline = CheckDescription(*source.reader);
+        } catch (const JsonError& e) {
+            error = e.Message(path);
+            return nullptr;
+        }
+    } else {
+        source.outline.type = TypeRead(*source.parsed);
+        if (source.parsed->is_object())
+            for (const auto& [key, value] : source.parsed->items())
+                source.outline.keys.push_back({key, 0, TypeRead(value), false});
     }
     auto doc = std::make_unique<Document>();
     doc->sourcePath = path;
     doc->fileName = path;
-    Loader loader(db, *doc, reader, outline);
+    Loader loader(db, *doc, source);
     BareLengthNote note;
     g_bareLengthNote = &note;
     struct Disarm {
@@ -1403,7 +1469,16 @@ Document* WithinMemory(const std::string& path, std::string& error, Load load) {
 Document* LoadDocumentText(Database& db, const std::string& path, const std::string& text, std::string& error) {
     return WithinMemory(path, error, [&] {
         ByteReader reader(text);
-        return Load(db, path, reader, error);
+        Source source{&reader, nullptr, {}};
+        return Load(db, path, source, error);
+    });
+}
+
+Document* LoadDescription(Database& db, const std::string& path, const nlohmann::ordered_json& description,
+                          std::string& error) {
+    return WithinMemory(path, error, [&] {
+        Source source{nullptr, &description, {}};
+        return Load(db, path, source, error);
     });
 }
 
@@ -1416,7 +1491,8 @@ Document* LoadDocument(Database& db, const std::string& path, std::string& error
             error = path + ": " + reason;
             return nullptr;
         }
-        return Load(db, path, *reader, error);
+        Source source{reader.get(), nullptr, {}};
+        return Load(db, path, source, error);
     });
 }
 

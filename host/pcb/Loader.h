@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "Database.h"
 
 namespace hostpcb {
@@ -14,6 +16,11 @@ Document* LoadDocument(Database& db, const std::string& path, std::string& error
 // The same from text already read; `path` names it in messages and is the
 // document's default file name.
 Document* LoadDocumentText(Database& db, const std::string& path, const std::string& text, std::string& error);
+
+// The same from a description already parsed, as loading its text would
+// give it.
+Document* LoadDescription(Database& db, const std::string& path, const nlohmann::ordered_json& description,
+                          std::string& error);
 
 // A KiCad board or footprint library (docs/kicad-input.md): false when
 // `path` is none; else `doc` as LoadDocument gives it.

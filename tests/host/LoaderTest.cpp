@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 
@@ -174,6 +175,22 @@ TEST_P(LoaderErrors, NameFilePlaceAndFault) {
     EXPECT_EQ(error.substr(0, expected.size()), expected) << c.description;
 }
 
+// A description handed over already parsed (as the KiCad reader hands
+// one) fails as its text does, with the same message. Faults of the text
+// itself (a place given as line and column, a key given twice) have no
+// parsed form.
+TEST_P(LoaderErrors, SameFromAParsedDescription) {
+    const ErrorCase& c = GetParam();
+    const auto parsed = nlohmann::ordered_json::parse(c.json, nullptr, false);
+    const std::string expected = LoadError(c.json);
+    if (parsed.is_discarded() || std::isdigit(static_cast<unsigned char>(c.message[1])) ||
+        expected.find("is given twice") != std::string::npos)
+        GTEST_SKIP() << "a fault of the text";
+    std::string error;
+    EXPECT_EQ(LoadDescription(State().db, "board.json", parsed, error), nullptr);
+    EXPECT_EQ(error, expected) << c.description;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, LoaderErrors, testing::ValuesIn(ErrorCases));
 
 TEST(Loader, UnreadableFileIsNamed) {
@@ -269,6 +286,22 @@ TEST_P(Examples, LoadAndDescribeCleanly) {
     HostPcb_Describe(board, Collect, &lines);
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) EXPECT_EQ(line.find("does not parse"), std::string::npos) << line;
+}
+
+TEST_P(Examples, DescribeAlikeFromAParsedDescription) {
+    const std::string path = std::string(HOSTPCB_EXAMPLES_DIR) + "/" + GetParam();
+    std::ifstream in(path);
+    const auto parsed = nlohmann::ordered_json::parse(in);
+    std::string error;
+    Document* fromText = LoadDocument(State().db, path, error);
+    ASSERT_NE(fromText, nullptr) << error;
+    Document* fromParsed = LoadDescription(State().db, path, parsed, error);
+    ASSERT_NE(fromParsed, nullptr) << error;
+    std::vector<std::string> text, parsedLines;
+    HostPcb_Describe(fromText->board, Collect, &text);
+    HostPcb_Describe(fromParsed->board, Collect, &parsedLines);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text, parsedLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, Examples, testing::Values("demo.json", "library.json"));
