@@ -75,8 +75,19 @@ std::string WhyCannotWrite(const std::string& path) {
     if (fs::is_character_file(status)) return "a character device, not a regular file";
     if (fs::is_block_file(status)) return "a block device, not a regular file";
     if (fs::exists(status) && !fs::is_regular_file(status)) return "not a regular file";
-    if (failed && failed != std::errc::no_such_file_or_directory) return failed.message();
+    if (failed && failed != std::errc::no_such_file_or_directory && failed != std::errc::not_a_directory)
+        return failed.message();
     const fs::path directory = fs::path(path).parent_path();
+    // A file where a directory should be: said alike on every system (Windows
+    // reports it as a missing file).
+    for (fs::path up = directory; !up.empty(); up = up.parent_path()) {
+        const fs::file_status above = fs::status(up, failed);
+        if (fs::exists(above)) {
+            if (!fs::is_directory(above)) return SystemReason(ENOTDIR);
+            break;
+        }
+        if (up == up.parent_path()) break;
+    }
     if (std::string reason = ProbeDirectory(directory.empty() ? fs::path(".") : directory); !reason.empty())
         return reason;
     // The plug-in writes the file in the temporary directory first.
