@@ -586,6 +586,44 @@ TEST_F(AuditRun, BottomSidePartsKeepTheirAssemblyLayers) {
     EXPECT_EQ(file.find("P_2"), std::string::npos) << file;
 }
 
+// What the KiCad reader held in another form is not a loss between the
+// host's board and the file: the audit lists the reader's notes beside the
+// table and in the JSON, and a board without notes has none.
+TEST_F(AuditRun, ListsTheReadersApproximations) {
+    std::ofstream(Dir / "board.kicad_pcb") << R"((kicad_pcb (version 20240108) (generator "pcbnew")
+  (layers (0 "F.Cu" signal) (31 "B.Cu" signal) (37 "F.SilkS" user "F.Silkscreen"))
+  (net 0 "")
+  (footprint "Test:C" (layer "F.Cu") (at 30 15)
+    (property "Reference" "C7" (at 0 2) (layer "F.SilkS") (effects (font (size 1 1) (thickness 0.15))))
+    (pad "1" thru_hole oval (at 1.25 0) (size 1.6 2.4) (drill oval 0.8 1.6) (layers "*.Cu" "*.Mask")))
+  (gr_text "TWO\nLINES" (at 10 20 0) (layer "F.SilkS") (effects (font (size 1.5 1.5) (thickness 0.3)))))
+)";
+    const fs::path json = Dir / "audit.json";
+    const auto run = Run("-q --audit --audit-json " + Q(json) + " export " + Q(Dir / "board.kicad_pcb") + " " +
+                         Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    EXPECT_NE(run.Output.find("\nNoted when the board was read (the host holds it so):\n"
+                              "  1 oblong hole held as a round hole\n"
+                              "  1 multi-line text held as one text per line\n"
+                              "Unexplained: 0\n"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(testsupport::ReadFile(json).find("\n \"approximated\": [\"1 oblong hole held as a round hole\", "
+                                               "\"1 multi-line text held as one text per line\"],\n"
+                                               " \"unexplained\": 0}"),
+              std::string::npos)
+        << testsupport::ReadFile(json);
+
+    std::ofstream(Dir / "board.json")
+        << R"({ "objects": [ { "kind": "track", "x1": 100, "y1": 100, "x2": 500, "y2": 100 } ] })";
+    const auto plain = Run("-q --audit --audit-json " + Q(json) + " export " + Q(Dir / "board.json") + " " +
+                           Q(Dir / "c.pcb"));
+    EXPECT_EQ(plain.Status, 0) << plain.Output;
+    EXPECT_EQ(plain.Output.find("Noted"), std::string::npos) << plain.Output;
+    EXPECT_EQ(testsupport::ReadFile(json).find("approximated"), std::string::npos) << testsupport::ReadFile(json);
+}
+
 // The probe's two false losses: a footprint written upper-cased and a track
 // beside a track of no length are both found in the file. A footprint's pad
 // below the library workspace's zero is skipped for a known reason.
