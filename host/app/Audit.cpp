@@ -1209,6 +1209,8 @@ std::string AuditTable(const TAuditResult& result) {
         out += "  " + o.Kind + ", " + o.Owner + ", " + o.Layer + ", " + at(o.X, o.Y) + ": " + o.Reason + "\n";
     if (!result.Renamed.empty()) out += "Renamed:\n";
     for (const TRenamed& r : result.Renamed) out += "  Component " + r.Old + " " + at(r.X, r.Y) + " as " + r.New + "\n";
+    if (!result.Approximated.empty()) out += "Noted when the board was read (the host holds it so):\n";
+    for (const std::string& note : result.Approximated) out += "  " + note + "\n";
     out += "Unexplained: " + std::to_string(result.Unexplained) + "\n";
     return out;
 }
@@ -1242,18 +1244,34 @@ std::string AuditJson(const TAuditResult& result) {
         out += std::string(i ? ",\n  " : "\n  ") + "{\"old\": " + JsonString(r.Old) + ", \"new\": " +
                JsonString(r.New) + ", \"x\": " + Mil(r.X) + ", \"y\": " + Mil(r.Y) + "}";
     }
-    out += "],\n \"unexplained\": " + std::to_string(result.Unexplained);
+    out += "]";
+    if (!result.Approximated.empty()) {
+        out += ",\n \"approximated\": [";
+        for (size_t i = 0; i < result.Approximated.size(); ++i)
+            out += std::string(i ? ", " : "") + JsonString(result.Approximated[i]);
+        out += "]";
+    }
+    out += ",\n \"unexplained\": " + std::to_string(result.Unexplained);
     if (!result.Error.empty()) out += ",\n \"error\": " + JsonString(result.Error);
     return out + "}\n";
 }
 
-int RunAudit(HostPcb_ListObjects_t list, pcbapi::THandle board, const std::string& target, bool table,
-             const std::string& jsonPath, std::FILE* out) {
+namespace {
+
+void PCBAPI_CALL CollectNote(const char* text, void* context) {
+    static_cast<std::vector<std::string>*>(context)->emplace_back(text);
+}
+
+}  // namespace
+
+int RunAudit(HostPcb_ListObjects_t list, HostPcb_LoadNotes_t notes, pcbapi::THandle board, const std::string& target,
+             bool table, const std::string& jsonPath, std::FILE* out) {
     if (!list) {
         std::fprintf(stderr, "pcbhost: the PCB editor module cannot list its objects for the audit\n");
         return 8;
     }
-    const TAuditResult result = AuditFiles(ListBoardObjects(list, board), target);
+    TAuditResult result = AuditFiles(ListBoardObjects(list, board), target);
+    if (notes) notes(0, CollectNote, &result.Approximated);
     if (table) std::fputs(AuditTable(result).c_str(), out);
     if (!jsonPath.empty()) {
         std::string why;

@@ -51,6 +51,10 @@ struct TAuditResult {
     std::vector<std::pair<std::string, TAuditKind>> Kinds;  // in a fixed order, kinds the host holds
     std::vector<TLeftOut> LeftOut;
     std::vector<TRenamed> Renamed;
+    // The notes of the board's reader (a KiCad board's): what it held in
+    // another form than the source file's, or skipped. The audit compares
+    // the file with the host's board, which holds these forms.
+    std::vector<std::string> Approximated;
     size_t Unexplained = 0;
 };
 
@@ -66,10 +70,11 @@ TAuditResult AuditFiles(const std::vector<TAuditObject>& objects, const std::str
 
 // What pcbhost export --audit and --audit-json FILE do after the export:
 // prints the table to `out` when `table` is set, writes the JSON to `jsonPath` when
-// it is not empty. Returns 0, or 8 when the audit finds unexplained objects
-// or cannot read the target or write the JSON.
-int RunAudit(HostPcb_ListObjects_t list, pcbapi::THandle board, const std::string& target, bool table,
-             const std::string& jsonPath, std::FILE* out);
+// it is not empty; `notes` (none for a module without them) gives the
+// reader's approximations. Returns 0, or 8 when the audit finds unexplained
+// objects or cannot read the target or write the JSON.
+int RunAudit(HostPcb_ListObjects_t list, HostPcb_LoadNotes_t notes, pcbapi::THandle board, const std::string& target,
+             bool table, const std::string& jsonPath, std::FILE* out);
 
 // The table for a person: one row per kind, then one line per object left out.
 std::string AuditTable(const TAuditResult& result);

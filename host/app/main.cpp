@@ -291,8 +291,8 @@ int RunExport(const TCall& call, void* plugin, const std::string& pluginPath) {
     if (!after.Exists || after == before) return NothingWritten(call, toStdout ? "standard output" : target);
     int status = options.Check ? CheckTarget(target, call.Out) : 0;
     if (status == 0 && (options.Audit || !options.AuditJson.empty()))
-        status = RunAudit(call.Client.ListObjects(), call.Client.Board, target, options.Audit, options.AuditJson,
-                          call.Out);
+        status = RunAudit(call.Client.ListObjects(), g_LoadNotes, call.Client.Board, target, options.Audit,
+                          options.AuditJson, call.Out);
     PrintResultLine(call, summary, target, toStdout);
     if (toStdout && !CopyToStdout(target, error)) return Fail("cannot write to standard output: " + error);
     return status;

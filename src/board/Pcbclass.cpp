@@ -360,6 +360,14 @@ int32_t TPcbDimension::ReadWrite(uint8_t mode) {
     return status;
 }
 
+void TPcbDimension::MoveBy(TCoord dx, TCoord dy) {
+    TPCBObject::MoveBy(dx, dy);
+    for (pcbapi::TDimensionReference& reference : References_) {
+        reference.PointX = SaturatedSum(reference.PointX, dx);
+        reference.PointY = SaturatedSum(reference.PointY, dy);
+    }
+}
+
 void TPCBBaselineDimension::TransferTypeValues(uint8_t mode) {
     PcbApi_QueryBaselineDimension(mode, Handle(), &TypeValues_);
     if (!IsWriteMode(mode)) {

@@ -642,6 +642,9 @@ public:
     const pcbapi::TDimensionTypeRecord& TypeValues() const { return TypeValues_; }
     double DimensionAngle() const { return TypeValues_.DimensionAngle; }
     void SetLineWidth(TCoord width) override { Rec.LineWidth = width; }
+    // Moves the reference points with the dimension: they place it in the
+    // file, beside the drawing that moves on its own.
+    void MoveBy(TCoord dx, TCoord dy) override;
 
 protected:
     TPcbDimension(uint8_t dimensionType, THandle handle);

@@ -409,10 +409,11 @@ void TOrvexLayerContents::Write(common::TTextFile& file) const {
     file.WriteLine("      )");
 }
 
+// The layer as written decides: a footprint of a bottom-side part holds on
+// Mechanical2 what the same footprint on the top side holds on Mechanical1.
 bool TOrvexLayerContents::SameContents(const TOrvexObject& other) const {
     const auto* contents = As<TOrvexLayerContents>(other);
-    return contents && LayerNumber == contents->LayerNumber && HostLayer == contents->HostLayer &&
-           SameLists(Objects, contents->Objects);
+    return contents && LayerNumber == contents->LayerNumber && SameLists(Objects, contents->Objects);
 }
 
 void TOrvexLayerContents::WritePatternAttrs(common::TTextFile& file) const {
@@ -456,6 +457,18 @@ void TOrvexLayerContents::WritePatternAttrs(common::TTextFile& file) const {
 }
 
 namespace {
+
+// A reader turns a flipped pattern's assembly layers (Mechanical1 and
+// Mechanical2) over with its copper, overlay, paste and mask layers, while
+// the host leaves mechanical layers where they are when it turns a part
+// over. A bottom-side part's pattern thus holds each of the two on the
+// other's number, so that placing it brings them back where they lie.
+uint8_t LayerAsWritten(uint8_t layer, bool flipped) {
+    if (!flipped) return layer;
+    if (layer == Mechanical1) return static_cast<uint8_t>(Mechanical1 + 1);
+    if (layer == Mechanical1 + 1) return Mechanical1;
+    return layer;
+}
 
 // The key of a pad: its name, or when that is empty or filed already, the
 // name with "_A", "_B", ... and on through the character codes; past them,
@@ -513,7 +526,10 @@ void TOrvexPatternDef::Load() {
     for (const TComponentChild& child : children) {
         const TLayerId layer = child.Object ? child.Object->Layer() : NoLayer;
         if (child.Kind == ePadObject) {
-            pads.push_back(&child);
+            if (Links_->IsPadOnUndefinedLayer(static_cast<const TPcbPad&>(*child.Object)))
+                Links_->LeaveOutPad(child.Handle, TextOf(component.NameText()));
+            else
+                pads.push_back(&child);
             continue;
         }
         if (child.Kind == eViaObject && layer == MultiLayer) vias.push_back(&child);
@@ -561,7 +577,7 @@ void TOrvexPatternDef::Load() {
                     Links_->ReportOnUndefinedLayer(child.Handle, TextOf(component.NameText()));
             continue;
         }
-        const std::string number = LayerNumber(Links_->LayerList, id);
+        const std::string number = LayerNumber(Links_->LayerList, LayerAsWritten(id, Placement.Flipped));
         auto contents = std::make_unique<TOrvexLayerContents>(Handle, id, std::stoi(number));
         contents->Link(*Links_);
         contents->Placement = Placement;

@@ -185,6 +185,8 @@ public:
 struct TPlacement {
     pcbapi::TCoord X = 0, Y = 0;
     double Rotation = 0;
+    // The component is placed turned over (on the bottom side) in the file.
+    bool Flipped = false;
 };
 
 // A child of a component, read once for the pattern: its kind, and its

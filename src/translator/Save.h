@@ -152,6 +152,8 @@ public:
     void WriteLineRecord(pcbapi::THandle track);
     void WriteArcRecord(pcbapi::THandle arc);
     void WritePadRecord(pcbapi::THandle pad, int32_t padNumber);
+    // A free pad, or its report when it lies on a layer the file does not define.
+    void WriteFreePad(pcbapi::THandle pad);
     void WriteViaRecord(pcbapi::THandle via);
     void WriteFillPolygon(pcbapi::THandle fill);
     // A text, or the RefDes or Value attribute for the special strings.
@@ -192,6 +194,12 @@ public:
     // the fixed eleven or one that is enabled. A footprint library's file
     // defines no layers and refers to them all.
     bool IsLayerDefined(uint8_t layer) const;
+    // A pad on one layer that the file does not define: it is left out, as
+    // its style could only name that layer.
+    bool IsPadOnUndefinedLayer(const pcb::TPcbPad& pad) const;
+    // Leaves a component's pad out of its pattern: reported, and kept out of
+    // the nets' nodes.
+    void LeaveOutPad(pcbapi::THandle pad, const std::string& component) const;
     // The warning that an object on a layer the file does not define has not
     // been exported: a free one by its place, a component's primitive by the
     // component's designator. Up to NamedLeftOutLimit objects are named,
@@ -200,6 +208,7 @@ public:
     void ReportUndefinedLayerCount() const;
     static constexpr size_t NamedLeftOutLimit = 100;
     mutable size_t OnUndefinedLayers = 0;
+    mutable std::set<pcbapi::THandle> PadsLeftOut;
     bool WriteSignalLayerDef(uint8_t layer, int32_t number);
     bool WriteNonSignalLayerDef(uint8_t layer, int32_t number);
     bool WritePlaneLayerDef(uint8_t layer, int32_t number);

@@ -70,7 +70,7 @@ bool TOrvexExporter::WriteMultiLayer() {
         pcb::PcbApi_Percent_Update();
         if (terminal == census.FreePadsAndVias.end() || terminal->Position != position) continue;
         if (terminal->Kind == pcb::ePadObject)
-            WritePadRecord(terminal->Handle, 0);
+            WriteFreePad(terminal->Handle);
         else
             WriteViaRecord(terminal->Handle);
         ++terminal;
@@ -86,6 +86,15 @@ bool TOrvexExporter::WriteMultiLayer() {
                        });
     WriteLine("  )");
     return true;
+}
+
+void TOrvexExporter::WriteFreePad(THandle handle) {
+    pcb::TPcbPad pad(handle);
+    pad.ReadFromHost();
+    if (IsPadOnUndefinedLayer(pad))
+        ReportOnUndefinedLayer(handle, {});
+    else
+        WritePadRecord(handle, 0);
 }
 
 void TOrvexExporter::WritePlacedPattern(const pcb::TPcbComponent& component) {
@@ -201,6 +210,15 @@ void TOrvexExporter::ReportOnUndefinedLayer(THandle object, const std::string& c
     report::LogWarning(named +
                        " lies on a layer the file does not define (disabled or outside the layer stack) and has not "
                        "been exported");
+}
+
+bool TOrvexExporter::IsPadOnUndefinedLayer(const pcb::TPcbPad& pad) const {
+    return pad.Layer() != pcb::MultiLayer && !IsLayerDefined(pad.Layer());
+}
+
+void TOrvexExporter::LeaveOutPad(THandle pad, const std::string& component) const {
+    PadsLeftOut.insert(pad);
+    ReportOnUndefinedLayer(pad, component);
 }
 
 void TOrvexExporter::ReportUndefinedLayerCount() const {

@@ -515,9 +515,10 @@ bool TOrvexExporter::WriteNets() {
         pcb::ForEachObject(handle, pcb::ePadObject, pcb::AllObjectsMethod, 0, [&](THandle padHandle) {
             pad.SetHandle(padHandle);
             pad.ReadFromHost();
-            // Free pads, and pads of components that have no instance, make no node.
+            // Free pads, pads of components that have no instance and pads
+            // left out of their pattern make no node.
             const auto instance = CompInstNames.find(pad.Component());
-            if (pad.Component() == 0 || instance == CompInstNames.end()) return;
+            if (pad.Component() == 0 || instance == CompInstNames.end() || PadsLeftOut.contains(padHandle)) return;
             OutFile.WriteLine("    (node \"" + common::EscapeText(instance->second) + "\" \"" +
                               common::EscapeText(pad.GetName()) + "\")");
         });

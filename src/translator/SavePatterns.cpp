@@ -1,5 +1,6 @@
 // The footprint patterns of a PCB design: the analysis of the components into
 // shared pattern trees, and the pattern definitions of the library section.
+#include <algorithm>
 #include <unordered_map>
 
 #include "board/PcbApiBinding.h"
@@ -88,7 +89,11 @@ void TOrvexExporter::BuildPattern(THandle handle) {
     TPcbComponent component(handle);
     component.ReadFromHost();
     const TLayerId layer = component.Layer();
-    const TPlacement placement{component.X(), component.Y(), component.Rotation()};
+    // The pre-pass has put the bottom-side parts on the top side for now.
+    const bool bottom = layer == BottomLayer || (MovedComponents && std::find(MovedComponents->begin(),
+                                                                              MovedComponents->end(),
+                                                                              handle) != MovedComponents->end());
+    const TPlacement placement{component.X(), component.Y(), component.Rotation(), bottom};
     component.SetLayer(TopLayer);
     component.SetX(0);
     component.SetY(0);

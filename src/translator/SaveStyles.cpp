@@ -60,7 +60,7 @@ void TOrvexExporter::AnalyzePads() {
     const auto analyze = [&](THandle handle) {
         TPcbPad pad(handle);
         pad.ReadFromHost();
-        RegisterPadStyle(pad);
+        if (!IsPadOnUndefinedLayer(pad)) RegisterPadStyle(pad);
         if (showProgress) PcbApi_Percent_Update();
     };
     ForEachObject(Board->Handle(), ePadObject, FreeObjectsMethod, NoLayer, analyze);

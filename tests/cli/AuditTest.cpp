@@ -250,12 +250,13 @@ protected:
     }
     static std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 
-    // Exports a board with its negative coordinates left as they are and
+    // Exports a board with the given answer for negative coordinates and
     // expects every host object in the file or left out for a known reason.
-    void ExpectAccountedFor(const fs::path& board) {
+    void ExpectAccountedFor(const fs::path& board, const std::string& negative = "leave") {
         const fs::path target = Dir / (board.stem().string() + ".pcb"), json = Dir / "audit.json";
-        const auto run = Run("--negative-coords leave --audit-json " + Q(json) + " export " + Q(board) + " " + Q(target));
-        EXPECT_EQ(run.Status, 0) << board << run.Output;
+        const auto run = Run("--negative-coords " + negative + " --audit-json " + Q(json) + " export " + Q(board) +
+                             " " + Q(target));
+        EXPECT_EQ(run.Status, 0) << board << " " << negative << run.Output;
         EXPECT_TRUE(checkoutput::PassesOrvexcheck(target)) << board;
         const std::string audit = testsupport::ReadFile(json);
         EXPECT_NE(audit.find("\"unexplained\": 0}"), std::string::npos) << board << "\n" << audit;
@@ -265,9 +266,11 @@ protected:
     fs::path Dir;
 };
 
+// Shifted, the examples' dimensions are found where their drawings are.
 TEST_F(AuditRun, EveryExampleIsAccountedFor) {
     for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR))
-        if (entry.path().extension() == ".json") ExpectAccountedFor(entry.path());
+        if (entry.path().extension() == ".json")
+            for (const char* negative : {"leave", "shift"}) ExpectAccountedFor(entry.path(), negative);
 }
 
 TEST_F(AuditRun, EveryRealBoardIsAccountedFor) {
@@ -508,6 +511,117 @@ TEST_F(AuditRun, ObjectsOnLayersOutsideTheStackAreLeftOutAndNamed) {
                             "report)\n",
                             "\nUnexplained: 0\n"})
         EXPECT_NE(run.Output.find(row), std::string::npos) << row << run.Output;
+}
+
+// A pad on one layer outside the layer stack is left out like a track
+// there: no pad style names the layer, no net names the pad, and the report
+// and the audit name it.
+TEST_F(AuditRun, PadsOnLayersOutsideTheStackAreLeftOutAndNamed) {
+    std::ofstream(Dir / "board.json") << R"({ "nets": ["N1"], "objects": [
+        { "kind": "pad", "name": "F", "x": 500, "y": 500, "size": 30, "layer": "MidLayer1" } ],
+      "components": [ { "designator": "U1", "pattern": "P", "x": 1000, "y": 1000, "primitives": [
+        { "kind": "pad", "name": "1", "size": [40, 50], "layer": "TopLayer", "net": "N1" },
+        { "kind": "pad", "name": "2", "x": 100, "size": [40, 50], "layer": "MidLayer1", "net": "N1" } ] } ] })";
+    const auto run = Run("--audit export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    const std::string file = testsupport::ReadFile(Dir / "b.pcb");
+    EXPECT_EQ(file.find("(layerNumRef 12)"), std::string::npos) << file;
+    EXPECT_EQ(file.find("MID"), std::string::npos) << file;
+    EXPECT_EQ(file.find("(pt 500mil 500mil)"), std::string::npos) << file;
+    EXPECT_NE(file.find("(numPads 1)"), std::string::npos) << file;
+    EXPECT_NE(file.find("(node \"U1\" \"1\")"), std::string::npos) << file;
+    EXPECT_EQ(file.find("(node \"U1\" \"2\")"), std::string::npos) << file;
+    const std::string report = testsupport::ReadFile(Dir / "b.Rep");
+    for (const char* line :
+         {"      Warning: Free Pad Object On Layer MidLayer1 at (500mil, 500mil) lies on a layer the file does not "
+          "define (disabled or outside the layer stack) and has not been exported\r\n",
+          "      Warning: Component U1: Pad Object On Layer MidLayer1 lies on a layer the file does not define "
+          "(disabled or outside the layer stack) and has not been exported\r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << report;
+    for (const char* row : {"  Pad, free, MidLayer1, (500mil, 500mil): on a layer the file does not define (see the "
+                            "report)\n",
+                            "  Pad, U1, MidLayer1, (1100mil, 1000mil): on a layer the file does not define (see the "
+                            "report)\n",
+                            "\nUnexplained: 0\n"})
+        EXPECT_NE(run.Output.find(row), std::string::npos) << row << run.Output;
+}
+
+// A reader turns a flipped pattern's assembly layers over with its other
+// sides, the host does not: a bottom-side part's Mechanical1 and Mechanical2
+// primitives are written so that they come back where they lie, and the
+// part shares its pattern with a top-side part whose Mechanical1 holds what
+// the bottom-side part's Mechanical2 holds.
+TEST_F(AuditRun, BottomSidePartsKeepTheirAssemblyLayers) {
+    std::ofstream(Dir / "board.json") << R"({ "layers": [ { "layer": "TopLayer" }, { "layer": "BottomLayer" },
+        { "layer": "Mechanical1", "enabled": true }, { "layer": "Mechanical2", "enabled": true },
+        { "layer": "Mechanical3", "enabled": true } ],
+      "components": [
+        { "designator": "U1", "pattern": "P", "x": 1000, "y": 1000, "side": "bottom", "primitives": [
+          { "kind": "pad", "name": "1", "size": [40, 50], "layer": "TopLayer" },
+          { "kind": "track", "x1": -80, "y1": 40, "x2": 80, "y2": 40, "width": 6, "layer": "Mechanical1" },
+          { "kind": "track", "x1": -80, "y1": 50, "x2": 80, "y2": 50, "width": 6, "layer": "Mechanical2" },
+          { "kind": "track", "x1": -80, "y1": 60, "x2": 80, "y2": 60, "width": 6, "layer": "Mechanical3" } ] },
+        { "designator": "U2", "pattern": "P", "x": 2000, "y": 1000, "primitives": [
+          { "kind": "pad", "name": "1", "size": [40, 50], "layer": "TopLayer" },
+          { "kind": "track", "x1": -80, "y1": 40, "x2": 80, "y2": 40, "width": 6, "layer": "Mechanical2" },
+          { "kind": "track", "x1": -80, "y1": 50, "x2": 80, "y2": 50, "width": 6, "layer": "Mechanical1" },
+          { "kind": "track", "x1": -80, "y1": 60, "x2": 80, "y2": 60, "width": 6, "layer": "Mechanical3" } ] } ] })";
+    const auto run = Run("--audit export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    EXPECT_NE(run.Output.find("  Track                   6        6         0  6 in placed patterns\n"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
+    const std::string file = testsupport::ReadFile(Dir / "b.pcb");
+    EXPECT_NE(file.find("      (layerContents (layerNumRef 10)\r\n"
+                        "        (line (pt -80mil 50mil) (pt 80mil 50mil) (width 6mil) )\r\n"),
+              std::string::npos)
+        << file;
+    EXPECT_NE(file.find("      (layerContents (layerNumRef 11)\r\n"
+                        "        (line (pt -80mil 40mil) (pt 80mil 40mil) (width 6mil) )\r\n"),
+              std::string::npos)
+        << file;
+    EXPECT_EQ(file.find("P_2"), std::string::npos) << file;
+}
+
+// What the KiCad reader held in another form is not a loss between the
+// host's board and the file: the audit lists the reader's notes beside the
+// table and in the JSON, and a board without notes has none.
+TEST_F(AuditRun, ListsTheReadersApproximations) {
+    std::ofstream(Dir / "board.kicad_pcb") << R"((kicad_pcb (version 20240108) (generator "pcbnew")
+  (layers (0 "F.Cu" signal) (31 "B.Cu" signal) (37 "F.SilkS" user "F.Silkscreen"))
+  (net 0 "")
+  (footprint "Test:C" (layer "F.Cu") (at 30 15)
+    (property "Reference" "C7" (at 0 2) (layer "F.SilkS") (effects (font (size 1 1) (thickness 0.15))))
+    (pad "1" thru_hole oval (at 1.25 0) (size 1.6 2.4) (drill oval 0.8 1.6) (layers "*.Cu" "*.Mask")))
+  (gr_text "TWO\nLINES" (at 10 20 0) (layer "F.SilkS") (effects (font (size 1.5 1.5) (thickness 0.3)))))
+)";
+    const fs::path json = Dir / "audit.json";
+    const auto run = Run("-q --audit --audit-json " + Q(json) + " export " + Q(Dir / "board.kicad_pcb") + " " +
+                         Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    EXPECT_NE(run.Output.find("\nNoted when the board was read (the host holds it so):\n"
+                              "  1 oblong hole held as a round hole\n"
+                              "  1 multi-line text held as one text per line\n"
+                              "Unexplained: 0\n"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(testsupport::ReadFile(json).find("\n \"approximated\": [\"1 oblong hole held as a round hole\", "
+                                               "\"1 multi-line text held as one text per line\"],\n"
+                                               " \"unexplained\": 0}"),
+              std::string::npos)
+        << testsupport::ReadFile(json);
+
+    std::ofstream(Dir / "board.json")
+        << R"({ "objects": [ { "kind": "track", "x1": 100, "y1": 100, "x2": 500, "y2": 100 } ] })";
+    const auto plain = Run("-q --audit --audit-json " + Q(json) + " export " + Q(Dir / "board.json") + " " +
+                           Q(Dir / "c.pcb"));
+    EXPECT_EQ(plain.Status, 0) << plain.Output;
+    EXPECT_EQ(plain.Output.find("Noted"), std::string::npos) << plain.Output;
+    EXPECT_EQ(testsupport::ReadFile(json).find("approximated"), std::string::npos) << testsupport::ReadFile(json);
 }
 
 // The probe's two false losses: a footprint written upper-cased and a track

@@ -69,6 +69,43 @@ TEST_F(PrePass, ShiftMovesTheBoardIntoThePositiveQuadrantAndBack) {
     EXPECT_EQ(pcb::X2Of(track), 20);
 }
 
+// A dimension's reference points place it in the file beside its drawing:
+// they move with it there and back.
+TEST_F(PrePass, ShiftMovesADimensionsReferencePoints) {
+    Open(R"({ "objects": [ { "kind": "dimension", "type": "linear", "layer": "Mechanical1",
+        "references": [ { "x": -50, "y": 100 }, { "x": 150, "y": 100 } ],
+        "drawing": [ { "kind": "track", "x1": -50, "y1": 200, "x2": 150, "y2": 200, "width": 6 } ] } ] })");
+    translator::TOrvexExporter exporter;
+    g_Answer = "xrbShift";
+    exporter.AnalyzePrimitives();
+    ASSERT_EQ(exporter.NegativeCoordsMode, report::ncShift);
+    ASSERT_LT(exporter.ShiftX, 0);
+    const pcbapi::TCoord shift = -exporter.ShiftX;
+
+    const THandle handle = First(pcb::eDimensionObject);
+    const auto references = [handle] {
+        pcb::TPCBLinearDimension dimension(handle);
+        dimension.ReadFromHost();
+        std::vector<std::pair<pcbapi::TCoord, pcbapi::TCoord>> points;
+        for (int32_t k = 0; k < dimension.ReferenceCount(); ++k)
+            points.emplace_back(dimension.Reference(k).PointX, dimension.Reference(k).PointY);
+        return points;
+    };
+    const auto before = references();
+    ASSERT_EQ(before.size(), 2u);
+    exporter.ShiftPrimitives();
+    const auto shifted = references();
+    ASSERT_EQ(shifted.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(shifted[k].first, before[k].first + shift) << k;
+        EXPECT_EQ(shifted[k].second, before[k].second) << k;
+    }
+    exporter.ShiftX = -exporter.ShiftX;
+    exporter.ShiftY = -exporter.ShiftY;
+    exporter.ShiftPrimitives();
+    EXPECT_EQ(references(), before);
+}
+
 TEST_F(PrePass, WhatCountsAsNegative) {
     struct Case {
         const char* What;
