@@ -1180,7 +1180,7 @@ TAuditResult AuditFiles(const std::vector<TAuditObject>& objects, const std::str
         result.Error = error;
         return result;
     }
-    const std::string reportPath = std::filesystem::path(target).replace_extension(".Rep").string();
+    const std::string reportPath = ReportFileName(target);
     if (!orvexreader::LoadFile(reportPath, report, error)) report.clear();
     return Audit(objects, std::move(text), report);
 }

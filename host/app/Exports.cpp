@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HostOs.h"
+#include "OutputFile.h"
 #include "common/Strings.h"
 
 #if defined(_WIN32)
@@ -22,20 +23,10 @@ size_t NameStart(const std::string& name) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-std::string ForceExtension(std::string name, const std::string& extension) {
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot >= NameStart(name)) name.erase(dot);
-    return name + "." + extension;
-}
 }  // namespace
 
 void SetExportedClient(TClient* client) { g_Client = client; }
 void SetExportedPresenter(TPresenter* presenter) { g_Presenter = presenter; }
-
-std::string ReportFileName(const std::string& target) {
-    const std::string report = ForceExtension(target, "Rep");
-    return common::SameText(report, target) ? target + ".Rep" : report;
-}
 
 }  // namespace hostapp
 

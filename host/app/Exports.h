@@ -13,8 +13,4 @@ namespace hostapp {
 void SetExportedClient(TClient* client);
 void SetExportedPresenter(TPresenter* presenter);
 
-// The name of the report the plug-in writes beside a target: the target's
-// name with the extension Rep, or a further ".Rep" when it has that already.
-std::string ReportFileName(const std::string& target);
-
 }  // namespace hostapp

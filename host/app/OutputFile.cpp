@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/Strings.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -130,6 +132,19 @@ bool WriteOutputFile(const std::string& path, const std::string& text, std::stri
         return error = failed.message(), false;
     }
     return error = "no temporary name beside it is free", false;
+}
+
+std::string ForceExtension(std::string name, const std::string& extension) {
+    const size_t slash = name.find_last_of("/\\");
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot >= start) name.erase(dot);
+    return name + "." + extension;
+}
+
+std::string ReportFileName(const std::string& target) {
+    const std::string report = ForceExtension(target, "Rep");
+    return common::SameText(report, target) ? target + ".Rep" : report;
 }
 
 }  // namespace hostapp

@@ -19,4 +19,12 @@ bool WriteOutputFile(const std::string& path, const std::string& text, std::stri
 // directory lies), or "" when nothing is found.
 std::string WhyCannotWrite(const std::string& path);
 
+// `name` with its extension (after the last dot of its file name) replaced
+// by `extension`, or with `extension` added when it has none.
+std::string ForceExtension(std::string name, const std::string& extension);
+
+// The name of the report the plug-in writes beside a target: the target's
+// name with the extension Rep, or a further ".Rep" when it has that already.
+std::string ReportFileName(const std::string& target);
+
 }  // namespace hostapp

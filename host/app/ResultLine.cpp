@@ -131,10 +131,6 @@ std::string TExportSummary::Line(const std::string& target, const std::string& r
     return line;
 }
 
-std::string ReportNameOf(const std::string& target) {
-    return std::filesystem::path(target).replace_extension(".Rep").string();
-}
-
 std::string ShownPath(const std::string& path) {
     std::error_code failed;
     const std::filesystem::path current = std::filesystem::current_path(failed);

@@ -53,9 +53,6 @@ private:
     double ShiftX = 0, ShiftY = 0;  // host units
 };
 
-// The report's name beside a target: its extension replaced by Rep.
-std::string ReportNameOf(const std::string& target);
-
 // A path as the user would write it from the current directory: relative
 // when it lies below it, else as given.
 std::string ShownPath(const std::string& path);

@@ -259,7 +259,7 @@ bool BoardImperial(pcbapi::THandle board) {
 void PrintResultLine(const TCall& call, const TSummaryScope& scope, const std::string& target, bool toStdout) {
     const std::optional<TExportSummary>& summary = scope.Summary;
     if (!summary) return;
-    const std::string report = ReportNameOf(target);
+    const std::string report = ReportFileName(target);
     std::ifstream in(report, std::ios::binary);
     const bool reportKept = in.is_open();
     const std::string reportText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -102,6 +102,20 @@ TEST_F(UserOutput, ResultLineCountsWhatTheExportCost) {
               "left out for negative coordinates (--negative-coords shift keeps them; --audit lists them)");
 }
 
+// A target with the report's extension: the plug-in puts its report at
+// out.Rep.Rep, and the line and the audit read that one, not the target.
+TEST_F(UserOutput, TargetNamedLikeAReportIsNotReadAsItsReport) {
+    WriteFile(Dir / "board.json", SkipBoard);
+    const auto run = Run(Pcbhost + " --audit export board.json out.Rep");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(LastLine(run.Output),
+              "wrote out.Rep and out.Rep.Rep: 2 warnings, 1 designator renamed, 1 object left out for negative "
+              "coordinates (--negative-coords shift keeps them; --audit lists them)");
+    EXPECT_NE(run.Output.find("skipped for negative coordinates"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("Unexplained: 0"), std::string::npos) << run.Output;
+    EXPECT_TRUE(PassesOrvexcheck(Dir / "out.Rep"));
+}
+
 // The report's warnings and errors, and the objects it names as left out,
 // the rest counted in one line.
 TEST(ResultLine, CountsTheReport) {
