@@ -532,7 +532,12 @@ void TOrvexPatternDef::Load() {
                 pads.push_back(&child);
             continue;
         }
-        if (child.Kind == eViaObject && layer == MultiLayer) vias.push_back(&child);
+        if (child.Kind == eViaObject && layer == MultiLayer) {
+            if (Links_->ViaEndOnUndefinedLayer(static_cast<const TPcbVia&>(*child.Object)) != NoLayer)
+                Links_->ReportOnUndefinedLayer(child.Handle, TextOf(component.NameText()));
+            else
+                vias.push_back(&child);
+        }
         if (!IsOwnAttributeText(component, child.Handle) && layer < LayerIdCount) layerUsed[layer] = true;
     }
     MakePadNamesUnique(pads);

@@ -155,6 +155,8 @@ public:
     // A free pad, or its report when it lies on a layer the file does not define.
     void WriteFreePad(pcbapi::THandle pad);
     void WriteViaRecord(pcbapi::THandle via);
+    // A free via, or its report when an end lies on a layer the file does not define.
+    void WriteFreeVia(pcbapi::THandle via);
     void WriteFillPolygon(pcbapi::THandle fill);
     // A text, or the RefDes or Value attribute for the special strings.
     void WriteTextRecord(pcbapi::THandle text);
@@ -197,12 +199,16 @@ public:
     // A pad on one layer that the file does not define: it is left out, as
     // its style could only name that layer.
     bool IsPadOnUndefinedLayer(const pcb::TPcbPad& pad) const;
+    // The first end of a via (blind or buried) on a layer the file does not
+    // define, else NoLayer: such a via is left out, as its style's range
+    // could only name that layer.
+    pcb::TLayerId ViaEndOnUndefinedLayer(const pcb::TPcbVia& via) const;
     // Leaves a component's pad out of its pattern: reported, and kept out of
     // the nets' nodes.
     void LeaveOutPad(pcbapi::THandle pad, const std::string& component) const;
     // The warning that an object on a layer the file does not define has not
     // been exported: a free one by its place, a component's primitive by the
-    // component's designator. Up to NamedLeftOutLimit objects are named,
+    // component's designator; a via by its end on that layer. Up to NamedLeftOutLimit objects are named,
     // ReportUndefinedLayerCount counts the rest.
     void ReportOnUndefinedLayer(pcbapi::THandle object, const std::string& component) const;
     void ReportUndefinedLayerCount() const;

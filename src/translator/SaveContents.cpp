@@ -72,7 +72,7 @@ bool TOrvexExporter::WriteMultiLayer() {
         if (terminal->Kind == pcb::ePadObject)
             WriteFreePad(terminal->Handle);
         else
-            WriteViaRecord(terminal->Handle);
+            WriteFreeVia(terminal->Handle);
         ++terminal;
     }
     pcb::TPcbComponent component;
@@ -95,6 +95,15 @@ void TOrvexExporter::WriteFreePad(THandle handle) {
         ReportOnUndefinedLayer(handle, {});
     else
         WritePadRecord(handle, 0);
+}
+
+void TOrvexExporter::WriteFreeVia(THandle handle) {
+    pcb::TPcbVia via(handle);
+    via.ReadFromHost();
+    if (ViaEndOnUndefinedLayer(via) != pcb::NoLayer)
+        ReportOnUndefinedLayer(handle, {});
+    else
+        WriteViaRecord(handle);
 }
 
 void TOrvexExporter::WritePlacedPattern(const pcb::TPcbComponent& component) {
@@ -193,8 +202,15 @@ void TOrvexExporter::ReportOnUndefinedLayer(THandle object, const std::string& c
     if (++OnUndefinedLayers > NamedLeftOutLimit) return;
     pcb::TPCBObject read(object);
     read.ReadFromHost();
-    std::string named = std::string(pcb::ObjectKindName(pcb::ObjectKindOf(object))) + " Object On Layer " +
-                        std::string(pcb::LayerName(read.Layer()));
+    const uint8_t kind = pcb::ObjectKindOf(object);
+    uint8_t layer = read.Layer();
+    if (kind == pcb::eViaObject) {
+        pcb::TPcbVia via(object);
+        via.ReadFromHost();
+        layer = ViaEndOnUndefinedLayer(via);
+    }
+    std::string named = std::string(pcb::ObjectKindName(kind)) + " Object On Layer " +
+                        std::string(pcb::LayerName(layer));
     if (component.empty()) {
         // Where the user placed it: the shift for negative coordinates may
         // have moved it for the export. A component's primitive is named
@@ -214,6 +230,12 @@ void TOrvexExporter::ReportOnUndefinedLayer(THandle object, const std::string& c
 
 bool TOrvexExporter::IsPadOnUndefinedLayer(const pcb::TPcbPad& pad) const {
     return pad.Layer() != pcb::MultiLayer && !IsLayerDefined(pad.Layer());
+}
+
+pcb::TLayerId TOrvexExporter::ViaEndOnUndefinedLayer(const pcb::TPcbVia& via) const {
+    for (const pcb::TLayerId end : {via.StartLayer(), via.EndLayer()})
+        if (!IsLayerDefined(end)) return end;
+    return pcb::NoLayer;
 }
 
 void TOrvexExporter::LeaveOutPad(THandle pad, const std::string& component) const {

@@ -51,7 +51,8 @@ void TOrvexExporter::AnalyzeVias() {
     ForEachObject(Board->Handle(), eViaObject, AllObjectsMethod, NoLayer, [&](THandle handle) {
         TPcbVia via(handle);
         via.ReadFromHost();
-        RegisterViaStyle(via);
+        // A via left out (an end on a layer the file does not define) has no style.
+        if (ViaEndOnUndefinedLayer(via) == NoLayer) RegisterViaStyle(via);
     });
 }
 
