@@ -91,6 +91,13 @@ std::string TargetLayerName(int32_t id) {
     return "";
 }
 
+// The host's name of a signal layer, which a via's ends are.
+std::string SignalLayerName(int32_t id) {
+    if (id == 1) return "TopLayer";
+    if (id == 32) return "BottomLayer";
+    return "MidLayer" + std::to_string(id - 1);
+}
+
 int64_t FixedLayerNumber(int32_t id) {
     static const int32_t fixed[] = {1, 32, 56, 37, 38, 33, 34, 35, 36, 57, 58, 2, 3, 4, 5, 6, 7, 8, 9, 60};
     for (size_t i = 0; i < std::size(fixed); ++i)
@@ -835,9 +842,17 @@ private:
 
     // The report names the objects left out for lying on a layer outside the
     // layer stack, which the file does not define.
+    // A via is, when one of its end layers is such a layer.
     bool IsOnLayerOutsideStack(size_t i) const {
-        return i != None && Report.LayersOutsideStack.contains(Objects[i].LayerName) &&
-               File.LayerNumbers.find(TargetLayerName(Objects[i].Info.Layer)) == File.LayerNumbers.end();
+        if (i == None) return false;
+        const auto outside = [&](int32_t id, const std::string& name) {
+            return Report.LayersOutsideStack.contains(name) &&
+                   File.LayerNumbers.find(TargetLayerName(id)) == File.LayerNumbers.end();
+        };
+        const HostPcbObjectInfo& o = Objects[i].Info;
+        if (o.Kind == KVia)
+            return outside(o.FromLayer, SignalLayerName(o.FromLayer)) || outside(o.ToLayer, SignalLayerName(o.ToLayer));
+        return outside(o.Layer, Objects[i].LayerName);
     }
 
     // The reasons every kind shares, tried when an object was not found.

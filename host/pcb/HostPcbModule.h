@@ -86,6 +86,7 @@ struct HostPcbObjectInfo {
     uint8_t DimensionType = 0;
     uint8_t HasMeasuredObject = 0;  // a dimension's first reference names an object
     double DimensionAngle = 0;
+    pcbapi::THostLayer FromLayer = 0, ToLayer = 0;  // a via's end layers
 };
 
 // Lists the drawn objects of a board (primitives, components, polygons,

@@ -1389,13 +1389,19 @@ namespace {
 
 // An export writes nothing on a copper layer or plane that the file cannot
 // define: one outside the layer stack, or a disabled signal layer. Said once
-// per layer that holds objects. The layers beyond the id table have a rule
-// and a warning of the export's own.
+// per layer that holds objects, a via counting on both its end layers. The
+// layers beyond the id table have a rule and a warning of the export's own.
 void WarnOfLayersOutsideStack(Document& doc, const std::string& path) {
     std::map<THostLayer, size_t> held;
-    for (const auto& content : doc.contents)
+    for (const auto& content : doc.contents) {
         for (const auto& [layer, objects] : content->byLayer)
             if (IsElectricalLayer(layer) && layer <= LastLayerId && !objects.empty()) held[layer] += objects.size();
+        for (const auto& [handle, o] : content->all)
+            if (o->kind == KindVia) {
+                ++held[o->via()->startLayer];
+                ++held[o->via()->endLayer];
+            }
+    }
     for (const auto& [layer, count] : held) {
         const LayerState& s = doc.Layer(layer);
         const bool inStack = s.previous != 0 || s.next != 0;

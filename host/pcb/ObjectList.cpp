@@ -71,6 +71,10 @@ HostPcbObjectInfo InfoOf(const Database& db, const Object& o, const std::string&
     case KindTrack: SetPoints(info, o.p.x, o.p.y, o.track()->p2.x, o.track()->p2.y); break;
     case KindFill: SetPoints(info, o.p.x, o.p.y, o.fill()->p2.x, o.fill()->p2.y); break;
     case KindPad: info.Name = o.pad()->name.c_str(); break;
+    case KindVia:
+        info.FromLayer = o.via()->startLayer;
+        info.ToLayer = o.via()->endLayer;
+        break;
     case KindText: info.StrokeWidth = o.text()->width; break;
     case KindComponent:
         info.Name = TextOf(db, o.comp()->nameText).c_str();
