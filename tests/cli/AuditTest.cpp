@@ -547,6 +547,49 @@ TEST_F(AuditRun, PadsOnLayersOutsideTheStackAreLeftOutAndNamed) {
         EXPECT_NE(run.Output.find(row), std::string::npos) << row << run.Output;
 }
 
+// A blind via with an end on a mid layer of a two-layer board would need a
+// via style whose range names a layer the file does not define: it is left
+// out like a pad there, free or in a footprint, with no via style and no net
+// reference, and the loader, the report and the audit name it. A through via
+// beside it is written.
+TEST_F(AuditRun, ViasReachingLayersOutsideTheStackAreLeftOutAndNamed) {
+    std::ofstream(Dir / "board.json") << R"({ "nets": ["N1", "N2"], "objects": [
+        { "kind": "via", "x": 500, "y": 500, "from": "TopLayer", "to": "MidLayer1", "net": "N2" },
+        { "kind": "via", "x": 700, "y": 500, "hole": 20, "size": 40, "net": "N1" } ],
+      "components": [ { "designator": "U1", "pattern": "P", "x": 1000, "y": 1000, "primitives": [
+        { "kind": "pad", "name": "1", "size": 60, "hole": 30, "net": "N1" },
+        { "kind": "via", "x": 100, "from": "MidLayer2", "to": "BottomLayer" } ] } ] })";
+    const auto run = Run("--audit export " + Q(Dir / "board.json") + " " + Q(Dir / "b.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "b.pcb"));
+    const std::string file = testsupport::ReadFile(Dir / "b.pcb");
+    for (const char* absent : {"(startRange 12)", "(endRange 12)", "(startRange 13)", "(endRange 13)",
+                               "(layerNumRef 12)", "(layerNumRef 13)", "_Blind", "(pt 500mil 500mil)",
+                               "(netNameRef \"N2\")"})
+        EXPECT_EQ(file.find(absent), std::string::npos) << absent << "\n" << file;
+    EXPECT_NE(file.find("(via (viaStyleRef \"V:EX40Y40D201\") (pt 700mil 500mil) (netNameRef \"N1\") )"),
+              std::string::npos)
+        << file;
+    for (const char* warning : {"board.json: warning: layer MidLayer1 holds 1 object but is not in the layer "
+                                "stack; an export leaves it out\n",
+                                "board.json: warning: layer MidLayer2 holds 1 object but is not in the layer "
+                                "stack; an export leaves it out\n"})
+        EXPECT_NE(run.Output.find(warning), std::string::npos) << warning << run.Output;
+    const std::string report = testsupport::ReadFile(Dir / "b.Rep");
+    for (const char* line :
+         {"      Warning: Free Via Object On Layer MidLayer1 at (500mil, 500mil) lies on a layer the file does not "
+          "define (disabled or outside the layer stack) and has not been exported\r\n",
+          "      Warning: Component U1: Via Object On Layer MidLayer2 lies on a layer the file does not define "
+          "(disabled or outside the layer stack) and has not been exported\r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << report;
+    for (const char* row : {"  Via, free, MultiLayer, (500mil, 500mil): on a layer the file does not define (see the "
+                            "report)\n",
+                            "  Via, U1, MultiLayer, (1100mil, 1000mil): on a layer the file does not define (see the "
+                            "report)\n",
+                            "\nUnexplained: 0\n"})
+        EXPECT_NE(run.Output.find(row), std::string::npos) << row << run.Output;
+}
+
 // A reader turns a flipped pattern's assembly layers over with its other
 // sides, the host does not: a bottom-side part's Mechanical1 and Mechanical2
 // primitives are written so that they come back where they lie, and the
