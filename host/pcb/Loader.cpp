@@ -1391,7 +1391,10 @@ namespace {
 // define: one outside the layer stack, or a disabled signal layer. Said once
 // per layer that holds objects, a via counting on both its end layers. The
 // layers beyond the id table have a rule and a warning of the export's own.
+// A footprint library's file defines no layers and refers to them all, so
+// nothing of a library is left out for its layer.
 void WarnOfLayersOutsideStack(Document& doc, const std::string& path) {
+    if (doc.isLibrary) return;
     std::map<THostLayer, size_t> held;
     for (const auto& content : doc.contents) {
         for (const auto& [layer, objects] : content->byLayer)

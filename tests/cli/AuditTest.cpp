@@ -590,6 +590,23 @@ TEST_F(AuditRun, ViasReachingLayersOutsideTheStackAreLeftOutAndNamed) {
         EXPECT_NE(run.Output.find(row), std::string::npos) << row << run.Output;
 }
 
+// A footprint library's file defines no layers and refers to them all: its
+// blind vias and mid-layer tracks are written, and the loader does not say
+// that an export leaves them out.
+TEST_F(AuditRun, LibrariesKeepWhatLiesOnAnyLayer) {
+    std::ofstream(Dir / "lib.json") << R"({ "document": "library", "footprints": [ { "name": "F", "primitives": [
+        { "kind": "via", "x": 100, "from": "TopLayer", "to": "MidLayer1" },
+        { "kind": "track", "x1": 0, "y1": 0, "x2": 100, "y2": 0, "layer": "MidLayer2" } ] } ] })";
+    const auto run = Run("--audit export " + Q(Dir / "lib.json") + " " + Q(Dir / "lib.pcb"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(Dir / "lib.pcb"));
+    EXPECT_EQ(run.Output.find("warning: layer"), std::string::npos) << run.Output;
+    const std::string file = testsupport::ReadFile(Dir / "lib.pcb");
+    EXPECT_NE(file.find("(endRange 12)"), std::string::npos) << file;
+    EXPECT_NE(file.find("(layerNumRef 13)"), std::string::npos) << file;
+    EXPECT_NE(run.Output.find("\nUnexplained: 0\n"), std::string::npos) << run.Output;
+}
+
 // A reader turns a flipped pattern's assembly layers over with its other
 // sides, the host does not: a bottom-side part's Mechanical1 and Mechanical2
 // primitives are written so that they come back where they lie, and the
