@@ -45,13 +45,17 @@ TEST(Checker, WellFormedFilesPass) {
     const orvexcheck::TResult result = orvexcheck::CheckText(design);
     EXPECT_EQ(result.Errors, 0u) << Findings(result);
     EXPECT_TRUE(result.PcbDesign);
-    // A class-to-class rule naming the class "A_B" as the rules do, "A B".
+    // A pattern's layer contents for a layer outside the layer list (valid,
+    // a note), and a class-to-class rule naming the class "A_B" as the rules
+    // do, "A B".
     EXPECT_EQ(orvexcheck::Report("board.pcb", result),
-              "board.pcb:" + std::to_string(LineOf(design, "(classNameRef \"A B\")")) +
+              "board.pcb:" + std::to_string(LineOf(design, "(layerNumRef 0)")) +
+                  ":22: note: layer number 0 has no layerDef (0 marks a layer outside the file's layer list)\n"
+                  "board.pcb:" + std::to_string(LineOf(design, "(classNameRef \"A B\")")) +
                   ":5: warning: classNameRef \"A B\" names a net class by its full name; the netClass record writes "
                   "it as \"A_B\"\n"
                   "board.pcb: PCB design: 3 pad styles, 1 via style, 2 text styles, 1 pattern, 1 component "
-                  "definition, 2 component instances, 2 nets, 2 net classes, 5 layers; 0 errors, 1 warning, 0 notes\n");
+                  "definition, 2 component instances, 2 nets, 2 net classes, 5 layers; 0 errors, 1 warning, 1 note\n");
 }
 
 // The file with the block from `from` up to `to` moved before `before`.
@@ -106,13 +110,8 @@ TEST(Checker, BrokenFilesAreReportedAtTheirLine) {
          "(classNameRef \"Ground\")", "classNameRef \"Ground\" names no net class"},
         {"a layer number without layerDef",
          Replace(good, "(layerContents (layerNumRef 21)", "(layerContents (layerNumRef 22)"), "(layerNumRef 22)",
-         "layer number 22 has no layerDef"},
-        {"a pattern's contents on a layer without layerDef",
-         Replace(good, "(textStyleRef \"(Default)\") )\r\n      )\r\n",
-                 "(textStyleRef \"(Default)\") )\r\n      )\r\n      (layerContents (layerNumRef 0)\r\n      )\r\n"),
-         "(layerNumRef 0)", "layer number 0 has no layerDef"},
-        {"two layers of one number",
-         Replace(Replace(good, "(layerNum 21)", "(layerNum 6)"), "(layerNumRef 21)", "(layerNumRef 6)"), "(layerNum 6)\r\n    (layerType Plane)",
+         "layer number 22 has no layerDef", TSeverity::Warning},
+        {"two layers of one number", Replace(good, "(layerNum 21)", "(layerNum 6)"), "(layerNum 6)\r\n    (layerType Plane)",
          "layer number 6 is defined twice"},
         {"a pad style defined twice",
          Replace(good, "  (viaStyleDef", "  (padStyleDef \"ef60x40top1\"\r\n  )\r\n  (viaStyleDef"),

@@ -109,6 +109,8 @@ inline const char* const LibraryFile = R"file(ORVEX_ASCII "C:\boards\lib "one".p
       (text (pt 0mil 0mil) "5\" max \\ min" (textStyleRef "(Default)") (rotation 90.0) )
         (attr "RefDes" "" (pt -160mil 220mil) (isVisible True) (textStyleRef "(Default)") )
       )
+      (layerContents (layerNumRef 0)
+      )
     )
   )
   (compDef "DIP8_1"

@@ -202,6 +202,15 @@ private:
         return nullptr;
     }
 
+    // Items are stored in document order, so an item lies in the library
+    // section exactly when its offset lies within the section's span.
+    bool InLibrary(const TItem& item) const {
+        const TItem* library = Sections[Library];
+        if (!library) return false;
+        const uint32_t end = library->Next != orvexreader::NoItem ? Doc.At(library->Next).Offset : UINT32_MAX;
+        return item.Offset > library->Offset && item.Offset < end;
+    }
+
     void CheckReferences() {
         const bool layersDefined = Sections[Design] != nullptr;
         for (const TItem& item : Doc.AllItems()) {
@@ -210,7 +219,7 @@ private:
             const TReference* reference = FindReference(keyword);
             if (!reference) continue;
             if (reference->Target == TTarget::LayerNumber) {
-                if (layersDefined) CheckLayerReference(item);
+                if (layersDefined) CheckLayerReference(item, InLibrary(item));
                 continue;
             }
             const TItem* name = Doc.FirstString(item);
@@ -230,16 +239,22 @@ private:
         }
     }
 
-    // A design's file defines every layer it names, in its styles and
-    // patterns as in its own contents: a reader places what lies on a layer
-    // by that layer's definition, and has none for an undefined one.
-    void CheckLayerReference(const TItem& record) {
+    // Styles and patterns are written once for every design: they name the
+    // format's fixed layer numbers (0 for a layer outside the layer list)
+    // whether or not this design defines the layer, which is valid. Contents
+    // of the design itself on an undefined layer are most likely a mistake.
+    void CheckLayerReference(const TItem& record, bool inLibrary) {
         long long value = 0;
         if (record.First == orvexreader::NoItem || !ParseInteger(Doc.Text(Doc.At(record.First)), value)) {
             Error(record, "layerNumRef needs a whole layer number");
             return;
         }
-        if (!Layers.count(value)) Error(record, "layer number " + std::to_string(value) + " has no layerDef");
+        if (Layers.count(value)) return;
+        const std::string message = "layer number " + std::to_string(value) + " has no layerDef";
+        if (inLibrary)
+            Note(record, value == 0 ? message + " (0 marks a layer outside the file's layer list)" : message);
+        else
+            Warning(record, message);
     }
 
     size_t CountRecords(const TItem& record, std::string_view keyword) const {
