@@ -206,11 +206,19 @@ TEST_F(Outputs, AFailedWriteSaysWhy) {
               "pcbhost: cannot write to standard output: No space left on device\n");
 }
 
+// The address sanitizer reserves its shadow memory at start and cannot run
+// under a limit of the address space.
+#if defined(__SANITIZE_ADDRESS__)
+const std::string AddressSpaceLimit;
+#else
+const std::string AddressSpaceLimit = "ulimit -v 400000; ";
+#endif
+
 // Nesting beyond the limit is a load error with file and place, found in
 // memory for the limit's levels, whatever the depth of the text.
 TEST_F(Outputs, DeepNestingIsALoadError) {
     WriteFile(Dir / "deep.json", "{\"zzz\":\n " + std::string(1000000, '['));
-    const TRun run = Run("ulimit -v 400000; $P describe deep.json");
+    const TRun run = Run(AddressSpaceLimit + "$P describe deep.json");
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Output, "pcbhost: deep.json:2:101: nested deeper than 100 levels\n");
 }
