@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/Utf8.h"
+
 namespace kicad {
 
 const Node* Node::Find(std::string_view head) const {
@@ -22,40 +24,6 @@ bool Node::HasWord(std::string_view word) const {
 constexpr size_t MaxDepth = 100;
 
 namespace {
-
-// Whether a text is well-formed UTF-8 (RFC 3629: no overlong forms, no
-// surrogates, nothing beyond U+10FFFF): a board description is JSON, which
-// holds nothing else.
-bool IsUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t n = 0;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) n = 1;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        for (size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) return false;
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
-        }
-        i += n + 1;
-    }
-    return true;
-}
 
 // What a byte is to the tokenizer, looked up in one step per byte.
 enum ByteClass : uint8_t { Plain, Space, Delimiter, Nul, High };
@@ -206,7 +174,7 @@ private:
             if (c == '\0') Fail("a NUL byte");
             if (c == '"') {
                 s.text = unescaped ? std::string_view(*unescaped) : text_.substr(start, at_ - start);
-                if (!IsUtf8(s.text)) throw InputError(s.line, s.column, "a string that is not UTF-8 text");
+                if (!common::IsWellFormedUtf8(s.text)) throw InputError(s.line, s.column, "a string that is not UTF-8 text");
                 Step();
                 return s;
             }
@@ -241,7 +209,7 @@ private:
             break;
         }
         w.text = text_.substr(start, at_ - start);
-        if (!ascii && !IsUtf8(w.text)) throw InputError(w.line, w.column, "a word that is not UTF-8 text");
+        if (!ascii && !common::IsWellFormedUtf8(w.text)) throw InputError(w.line, w.column, "a word that is not UTF-8 text");
         return w;
     }
 };

@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "Shown.h"
+#include "common/Utf8.h"
 
 // The fast reader's own consistency checks become a failure of the fast
 // read, which then leaves the text to the detailed reader.
@@ -173,8 +174,7 @@ inline void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapid
 namespace hostpcb {
 namespace {
 
-// Strict UTF-8 (Unicode's table of well-formed byte sequences): no overlong
-// form, no surrogate, nothing above U+10FFFF.
+// Strict UTF-8; most text is ASCII, looked at eight bytes at a time.
 bool WellFormedUtf8(const unsigned char* s, size_t n) {
     size_t i = 0;
     // Most text is ASCII: eight bytes at a time while it is.
@@ -182,30 +182,10 @@ bool WellFormedUtf8(const unsigned char* s, size_t n) {
         std::memcpy(&word, s + i, 8);
         if (word & 0x8080808080808080u) break;
     }
+    const std::string_view text(reinterpret_cast<const char*>(s), n);
     while (i < n) {
-        const unsigned c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        unsigned low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
-        for (size_t k = 2; k < length; ++k)
-            if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+        const size_t length = common::Utf8SequenceLength(text, i);
+        if (length == 0) return false;
         i += length;
     }
     return true;

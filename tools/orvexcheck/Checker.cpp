@@ -7,6 +7,7 @@
 
 #include "Input.h"
 #include "Values.h"
+#include "common/Utf8.h"
 
 namespace orvexcheck {
 
@@ -550,14 +551,8 @@ std::string JsonString(std::string_view text) {
             out += static_cast<char>(c);
         } else {
             // A well-formed UTF-8 sequence stays; any other byte is Latin-1.
-            const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-            bool utf8 = length != 0 && i + length <= text.size();
-            for (size_t k = 1; utf8 && k < length; ++k) utf8 = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-            if (utf8 && length >= 3) {
-                const unsigned char second = static_cast<unsigned char>(text[i + 1]);
-                utf8 = !((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
-                         (c == 0xF4 && second >= 0x90));
-            }
+            const size_t length = common::Utf8SequenceLength(text, i);
+            const bool utf8 = length != 0;
             if (utf8) {
                 out.append(text.substr(i, length));
                 i += length - 1;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/Utf8.h"
 #include "reader/Placement.h"
 
 namespace orvexsvg {
@@ -84,15 +85,8 @@ void AppendXmlText(std::string& out, std::string_view text) {
         }
         // A well-formed UTF-8 sequence of two to four bytes stays as it is,
         // unless it is a non-character, which XML cannot hold either.
-        const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-        bool utf8 = length != 0 && i + length <= text.size();
-        for (size_t k = 1; utf8 && k < length; ++k) utf8 = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (utf8 && length >= 3) {
-            const unsigned char second = static_cast<unsigned char>(text[i + 1]);
-            if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
-                (c == 0xF4 && second >= 0x90))
-                utf8 = false;  // overlong, surrogate or beyond U+10FFFF
-        }
+        const size_t length = common::Utf8SequenceLength(text, i);
+        const bool utf8 = length != 0;
         if (utf8 && length >= 3 && IsNonCharacter(DecodeUtf8(text.substr(i, length)))) {
             out += '?';
             i += length - 1;
