@@ -555,17 +555,24 @@ private:
         return def;
     }
 
-    void Track(const Node& item) {
+    // A track of the description, from p to q in the host's frame.
+    ojson TrackItem(HostPoint p, HostPoint q, int64_t width, const std::string& layer, const std::string& net) {
         ojson t = Item("track");
+        t["x1"] = Len(p.x);
+        t["y1"] = Len(p.y);
+        t["x2"] = Len(q.x);
+        t["y2"] = Len(q.y);
+        t["width"] = MmText(width);
+        t["layer"] = layer;
+        if (!net.empty()) t["net"] = net;
+        return t;
+    }
+
+    void Track(const Node& item) {
         const HostPoint a = Board(PointOf(Need(item, "start"))), b = Board(PointOf(Need(item, "end")));
-        t["x1"] = Len(a.x);
-        t["y1"] = Len(a.y);
-        t["x2"] = Len(b.x);
-        t["y2"] = Len(b.y);
-        t["width"] = MmText(std::max<int64_t>(0, WidthOf(item, 0)));
-        t["layer"] = LayerOf(Arg(Need(item, "layer"), 1, "name"));
-        if (const std::string net = NetOf(item); !net.empty()) t["net"] = net;
-        objects().push_back(std::move(t));
+        const int64_t width = std::max<int64_t>(0, WidthOf(item, 0));
+        const std::string layer = LayerOf(Arg(Need(item, "layer"), 1, "name"));
+        objects().push_back(TrackItem(a, b, width, layer, NetOf(item)));
     }
 
     // An arc through three points, host frame; false when they lie on a line.
@@ -600,15 +607,7 @@ private:
         const std::string layer = LayerOf(Arg(Need(item, "layer"), 1, "name"));
         const std::string net = NetOf(item);
         if (!ArcThrough(s, m, e, a)) {
-            ojson t = Item("track");
-            t["x1"] = Len(s.x);
-            t["y1"] = Len(s.y);
-            t["x2"] = Len(e.x);
-            t["y2"] = Len(e.y);
-            t["width"] = MmText(width);
-            t["layer"] = layer;
-            if (!net.empty()) t["net"] = net;
-            objects().push_back(std::move(t));
+            objects().push_back(TrackItem(s, e, width, layer, net));
             return;
         }
         a["width"] = MmText(width);
@@ -723,16 +722,7 @@ private:
 
     void Line(Point a, Point b, int64_t width, const std::string& layer, const Placement& place, ojson& into,
               const std::string& net = "") {
-        const HostPoint p = Place(a, place), q = Place(b, place);
-        ojson t = Item("track");
-        t["x1"] = Len(p.x);
-        t["y1"] = Len(p.y);
-        t["x2"] = Len(q.x);
-        t["y2"] = Len(q.y);
-        t["width"] = MmText(width);
-        t["layer"] = layer;
-        if (!net.empty()) t["net"] = net;
-        into.push_back(std::move(t));
+        into.push_back(TrackItem(Place(a, place), Place(b, place), width, layer, net));
     }
 
     static bool Filled(const Node& item, bool def) {
