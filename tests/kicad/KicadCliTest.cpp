@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoBoards.h"
 #include "CheckOutput.h"
 #include "RunCommand.h"
 
@@ -18,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RunCommand;
 
-const fs::path Demos = "/usr/share/kicad/demos";
+using kicadtest::Demos;
+using kicadtest::DemoBoards;
 const fs::path Footprints = "/usr/share/kicad/footprints";
 const fs::path Data = KICAD_TEST_DATA;
 
@@ -30,16 +32,6 @@ fs::path Scratch(const std::string& name) {
     const fs::path dir = fs::temp_directory_path() / ("kicad-tests-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir / name;
-}
-
-std::vector<std::string> DemoBoards() {
-    std::vector<std::string> boards;
-    std::error_code ec;
-    for (const auto& dir : fs::directory_iterator(Demos, ec))
-        for (const auto& f : fs::directory_iterator(dir.path(), ec))
-            if (f.path().extension() == ".kicad_pcb") boards.push_back(f.path().string());
-    std::sort(boards.begin(), boards.end());
-    return boards;
 }
 
 testing::AssertionResult ChecksClean(const fs::path& file) {

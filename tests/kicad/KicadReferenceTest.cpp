@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DemoBoards.h"
 #include "Layers.h"
 #include "kicad/KicadReader.h"
 #include "Loader.h"
@@ -24,18 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace hostpcb;
 
-const fs::path Demos = "/usr/share/kicad/demos";
+using kicadtest::Demos;
+using kicadtest::DemoBoards;
 const fs::path References = fs::path(ORVEX_SHARED_DIR) / "kicad" / "reference";
-
-std::vector<std::string> DemoBoards() {
-    std::vector<std::string> boards;
-    std::error_code ec;
-    for (const auto& dir : fs::directory_iterator(Demos, ec))
-        for (const auto& f : fs::directory_iterator(dir.path(), ec))
-            if (f.path().extension() == ".kicad_pcb") boards.push_back(f.path().string());
-    std::sort(boards.begin(), boards.end());
-    return boards;
-}
 
 // A KiCad point in nm, y down, as the host holds it: the source origin plus
 // the length in host units (2.54 nm), y up.
@@ -89,15 +81,21 @@ std::vector<HostItem> Items(const Database& db, const Document& doc, uint8_t kin
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1.0; }
 
+// What KiCad computes for a demo board (file names have '_' for ' '), or
+// null when it is not at hand.
+nlohmann::json ReferenceOf(const fs::path& board) {
+    std::string name = board.stem().string();
+    std::replace(name.begin(), name.end(), ' ', '_');
+    std::ifstream in(References / (name + ".json"));
+    return in ? nlohmann::json::parse(in) : nlohmann::json();
+}
+
 class DemoBoard : public testing::TestWithParam<std::string> {};
 
 TEST_P(DemoBoard, LiesWhereKicadPutsIt) {
     const fs::path board = GetParam();
-    std::string name = board.stem().string();
-    std::replace(name.begin(), name.end(), ' ', '_');
-    std::ifstream in(References / (name + ".json"));
-    if (!in) GTEST_SKIP() << "no reference for " << name;
-    const nlohmann::json ref = nlohmann::json::parse(in);
+    const nlohmann::json ref = ReferenceOf(board);
+    if (ref.is_null()) GTEST_SKIP() << "no reference for " << board;
 
     std::string error;
     Document* doc = LoadDocument(State().db, board.string(), error);
@@ -166,11 +164,8 @@ int64_t Nanometres(const nlohmann::ordered_json& length) {
 // with its members and its clearance, track width and via as rules.
 TEST_P(DemoBoard, HasKicadsNetClasses) {
     const fs::path board = GetParam();
-    std::string name = board.stem().string();
-    std::replace(name.begin(), name.end(), ' ', '_');
-    std::ifstream in(References / (name + ".json"));
-    if (!in) GTEST_SKIP() << "no reference for " << name;
-    const nlohmann::json ref = nlohmann::json::parse(in);
+    const nlohmann::json ref = ReferenceOf(board);
+    if (ref.is_null()) GTEST_SKIP() << "no reference for " << board;
     const nlohmann::ordered_json description = kicad::Read(board.string()).description;
     std::map<std::string, std::map<std::string, int64_t>> rules;
     for (const auto& rule : description["rules"]) {
