@@ -16,7 +16,7 @@ void LoadKicad(const uint8_t* data, size_t size) {
     }
     hostpcb::Database db;
     std::string error;
-    hostpcb::LoadDocumentText(db, "fuzz.kicad_pcb", reading.description.dump(), error);
+    hostpcb::LoadDescription(db, "fuzz.kicad_pcb", reading.description->Root(), error);
 }
 
 }  // namespace fuzzharness

@@ -90,7 +90,7 @@ int RunConvert(const TOptions& options) {
     if (options.Verbosity != TVerbosity::Quiet)
         for (const std::string& line : kicad::Summary(reading, options.Verbosity == TVerbosity::Verbose))
             std::fprintf(stderr, "%s\n", line.c_str());
-    const std::string text = reading.description.dump(2) + "\n";
+    const std::string text = hostpcb::ToJson(reading.description->Root()).dump(2) + "\n";
     if (IsStdoutTarget(options.Target)) {
         std::cout << text << std::flush;
         return std::cout ? 0 : Fail("cannot write to standard output");

@@ -6,16 +6,19 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "SExpr.h"
 
 namespace kicad {
 namespace {
 
-using ojson = nlohmann::ordered_json;
+using hostpcb::JsonTree;
+using hostpcb::json;
 namespace fs = std::filesystem;
 
 constexpr int64_t NmPerMm = 1000000;
@@ -27,7 +30,7 @@ constexpr int64_t Margin = 10 * Grid;
 constexpr int64_t MaxExtent = 5000LL * NmPerMm;
 
 // The first `n` bytes of a text or fewer, never half a UTF-8 character.
-std::string Cut(const std::string& s, size_t n) {
+std::string_view Cut(std::string_view s, size_t n) {
     if (s.size() <= n) return s;
     while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     return s.substr(0, n);
@@ -36,48 +39,94 @@ std::string Cut(const std::string& s, size_t n) {
 // A text of the file in a message: quoted, its control characters escaped as
 // JSON writes them, and cut after 40 bytes, so that a message stays one line.
 std::string Quoted(std::string_view s) {
-    const std::string text(s);
-    const std::string cut = Cut(text, 40);
-    return nlohmann::json(cut).dump() + (cut.size() < text.size() ? "…" : "");
+    const std::string_view cut = Cut(s, 40);
+    return nlohmann::json(std::string(cut)).dump() + (cut.size() < s.size() ? "…" : "");
+}
+
+// A fault of the input as the message of a file: "FILE:LINE:COLUMN: what".
+std::string Located(const std::string& path, const InputError& e) {
+    return path + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what();
 }
 
 // ---- numbers ----
 
+// A decimal with at most 6 digits after the point, as KiCad writes every
+// length: its value in millionths, read exactly; false for any other text,
+// which is left to from_chars. Millionths of such a text are what rounding
+// the double that from_chars reads, times a million, gives.
+bool Millionths(std::string_view t, int64_t& value) {
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const auto digit = [&] { return p != end && *p >= '0' && *p <= '9'; };
+    int64_t whole = 0;
+    int wholeDigits = 0;
+    for (; digit(); ++p) {
+        if (++wholeDigits > 12) return false;
+        whole = whole * 10 + (*p - '0');
+    }
+    int64_t fraction = 0;
+    int fractionDigits = 0;
+    if (p != end && *p == '.')
+        for (++p; digit(); ++p) {
+            if (++fractionDigits > 6) return false;
+            fraction = fraction * 10 + (*p - '0');
+        }
+    if (p != end || wholeDigits + fractionDigits == 0) return false;
+    for (int i = fractionDigits; i < 6; ++i) fraction *= 10;
+    value = whole * 1000000 + fraction;
+    if (negative) value = -value;
+    return true;
+}
+
 bool IsNumber(const Node& n) {
-    if (n.type != Node::Atom || n.text.empty()) return false;
+    if (n.type() != Node::Atom) return false;
+    const std::string_view t = n.Text();
+    if (int64_t exact = 0; Millionths(t, exact)) return true;
     double v = 0;
-    const auto r = std::from_chars(n.text.data(), n.text.data() + n.text.size(), v);
-    return r.ec == std::errc() && r.ptr == n.text.data() + n.text.size() && std::isfinite(v);
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v);
 }
 
 double Number(const Node& n) {
-    if (n.type != Node::Atom) n.Fail("expected a number, found " + std::string(n.IsList() ? "a list" : "a string"));
+    if (n.type() != Node::Atom) n.Fail("expected a number, found " + std::string(n.IsList() ? "a list" : "a string"));
+    const std::string_view t = n.Text();
     double v = 0;
-    const auto r = std::from_chars(n.text.data(), n.text.data() + n.text.size(), v);
-    if (r.ec != std::errc() || r.ptr != n.text.data() + n.text.size() || !std::isfinite(v))
-        n.Fail("expected a number, found " + Quoted(n.text));
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
+        n.Fail("expected a number, found " + Quoted(t));
     return v;
 }
 
 // A length in mm as whole nanometres, which is what KiCad holds.
 int64_t Nm(const Node& n) {
-    const double mm = Number(n);
     // KiCad holds lengths as 32-bit counts of nanometres.
-    if (std::fabs(mm) > 2147.483647)
-        n.Fail("length out of range: " + Quoted(n.text) + " (KiCad's lengths lie within ±2147.483647 mm)");
+    const auto outOfRange = [&] {
+        n.Fail("length out of range: " + Quoted(n.Text()) + " (KiCad's lengths lie within ±2147.483647 mm)");
+    };
+    if (int64_t nm = 0; n.type() == Node::Atom && Millionths(n.Text(), nm)) {
+        if (nm < -2147483647 || nm > 2147483647) outOfRange();
+        return nm;
+    }
+    const double mm = Number(n);
+    if (std::fabs(mm) > 2147.483647) outOfRange();
     return std::llround(mm * NmPerMm);
 }
 
 // The list's element `i` (the head is 0), which must be there.
 const Node& Arg(const Node& list, size_t i, const char* what) {
-    if (i >= list.children.size()) list.Fail(Quoted("(" + std::string(list.text)) + " lacks its " + what);
-    return list.children[i];
+    const Elements elements = list.Children();
+    auto at = elements.begin();
+    for (size_t k = 0; k < i && at != elements.end(); ++k) ++at;
+    if (at == elements.end()) list.Fail(Quoted("(" + std::string(list.Head())) + " lacks its " + what);
+    return *at;
 }
 
 // A name or text: a string or a bare word.
-std::string Text(const Node& n) {
+std::string_view Text(const Node& n) {
     if (n.IsList()) n.Fail("expected a string, found a list");
-    return std::string(n.text);
+    return n.Text();
 }
 
 struct Point {
@@ -86,36 +135,48 @@ struct Point {
 
 // The angle of an "(at x y [angle] [unlocked])", 0 when it has none.
 double AngleOf(const Node& at) {
-    return at.children.size() > 3 && IsNumber(at.children[3]) ? Number(at.children[3]) : 0;
+    const Elements e = at.Children();
+    if (e.size() <= 3) return 0;
+    const Node& angle = e[3];
+    return IsNumber(angle) ? Number(angle) : 0;
 }
 
 Point PointOf(const Node& list) { return {Nm(Arg(list, 1, "x")), Nm(Arg(list, 2, "y"))}; }
 
 const Node& Need(const Node& list, const char* head) {
     const Node* n = list.Find(head);
-    if (!n) list.Fail(Quoted("(" + std::string(list.text)) + " has no (" + head + ")");
+    if (!n) list.Fail(Quoted("(" + std::string(list.Head())) + " has no (" + head + ")");
     return *n;
 }
 
 // Nanometres as mm, with no trailing zeros: "-1.25mm". Written into a
-// buffer, as a board has tens of thousands of lengths.
-std::string MmText(int64_t nm) {
-    char text[32];
-    char* at = text;
-    if (nm < 0) *at++ = '-';
-    const uint64_t a = nm < 0 ? static_cast<uint64_t>(-(nm + 1)) + 1 : static_cast<uint64_t>(nm);
-    at = std::to_chars(at, std::end(text), a / NmPerMm).ptr;
-    if (uint64_t frac = a % NmPerMm; frac != 0) {
-        *at++ = '.';
-        for (uint64_t digit = NmPerMm / 10; frac != 0; digit /= 10) {
-            *at++ = static_cast<char>('0' + frac / digit);
-            frac %= digit;
+// buffer, as a board has hundreds of thousands of lengths.
+class MmText {
+public:
+    explicit MmText(int64_t nm) {
+        char* at = text_;
+        if (nm < 0) *at++ = '-';
+        const uint64_t a = nm < 0 ? static_cast<uint64_t>(-(nm + 1)) + 1 : static_cast<uint64_t>(nm);
+        at = std::to_chars(at, std::end(text_), a / NmPerMm).ptr;
+        if (uint64_t frac = a % NmPerMm; frac != 0) {
+            *at++ = '.';
+            for (uint64_t digit = NmPerMm / 10; frac != 0; digit /= 10) {
+                *at++ = static_cast<char>('0' + frac / digit);
+                frac %= digit;
+            }
         }
+        *at++ = 'm';
+        *at++ = 'm';
+        size_ = static_cast<size_t>(at - text_);
     }
-    *at++ = 'm';
-    *at++ = 'm';
-    return std::string(text, at);
-}
+    operator std::string_view() const { return {text_, size_}; }
+
+private:
+    char text_[32];
+    size_t size_;
+};
+
+MmText Len(double nm) { return MmText(std::llround(nm)); }
 
 double Normal(double degrees) {
     double a = std::fmod(degrees, 360.0);
@@ -147,40 +208,101 @@ constexpr LayerMap Layers[] = {
     {"B.Adhes", "B.Adhesive", "Mechanical11"}, {"Rescue", "Rescue", "Mechanical21"},
 };
 
-// The host layer of a KiCad layer name; empty for none.
-std::string HostLayer(std::string_view name) {
-    for (const LayerMap& m : Layers)
-        if (name == m.kicad || name == m.alias) return m.host;
-    if (name.size() > 4 && name.substr(0, 2) == "In" && name.substr(name.size() - 3) == ".Cu") {
-        int n = 0;
-        const auto r = std::from_chars(name.data() + 2, name.data() + name.size() - 3, n);
-        if (r.ec == std::errc() && r.ptr == name.data() + name.size() - 3 && n >= 1 && n <= 30)
-            return "MidLayer" + std::to_string(n);
+// The host layer of each KiCad layer name: the names of the table, "In1.Cu"
+// to "In30.Cu" as "MidLayer1" to "MidLayer30", "User.1" to "User.9" as
+// "Mechanical12" to "Mechanical20".
+class LayerNames {
+public:
+    LayerNames() {
+        for (const LayerMap& m : Layers) {
+            names_.emplace(m.kicad, m.host);
+            names_.emplace(m.alias, m.host);
+        }
+        for (int n = 1; n <= 30; ++n)
+            Add("In" + std::to_string(n) + ".Cu", "MidLayer" + std::to_string(n));
+        for (int n = 1; n <= 9; ++n) Add("User." + std::to_string(n), "Mechanical" + std::to_string(11 + n));
     }
-    if (name.size() == 6 && name.substr(0, 5) == "User." && name[5] >= '1' && name[5] <= '9')
-        return "Mechanical" + std::to_string(11 + (name[5] - '0'));
-    return "";
+    std::string_view Host(std::string_view kicad) const {
+        const auto found = names_.find(kicad);
+        return found == names_.end() ? std::string_view() : found->second;
+    }
+
+private:
+    std::deque<std::string> texts_;
+    std::unordered_map<std::string_view, std::string_view> names_;
+
+    void Add(std::string kicad, std::string host) {
+        const std::string& k = texts_.emplace_back(std::move(kicad));
+        names_.emplace(k, texts_.emplace_back(std::move(host)));
+    }
+};
+
+// The host layer of a KiCad layer name; empty for none.
+std::string_view HostLayer(std::string_view name) {
+    static const LayerNames names;
+    return names.Host(name);
 }
 
-std::string LayerOf(const Node& n) {
-    if (n.type == Node::Atom && IsNumber(n)) n.Fail("expected a layer name, found the number " + std::string(n.text));
-    const std::string host = HostLayer(Text(n));
-    if (host.empty()) n.Fail("unknown layer " + Quoted(n.text));
-    return host;
+std::string_view LayerOf(const Node& n) {
+    const std::string_view host = HostLayer(Text(n));
+    if (!host.empty()) return host;
+    if (n.type() == Node::Atom && IsNumber(n)) n.Fail("expected a layer name, found the number " + std::string(n.Text()));
+    n.Fail("unknown layer " + Quoted(n.Text()));
 }
 
 // The host swaps these between the sides when it places a bottom-side part.
-std::string OtherSide(const std::string& layer) {
-    static const std::pair<const char*, const char*> pairs[] = {{"TopLayer", "BottomLayer"},
-                                                                {"TopOverlay", "BottomOverlay"},
-                                                                {"TopPaste", "BottomPaste"},
-                                                                {"TopSolder", "BottomSolder"}};
+std::string_view OtherSide(std::string_view layer) {
+    static const std::pair<std::string_view, std::string_view> pairs[] = {{"TopLayer", "BottomLayer"},
+                                                                          {"TopOverlay", "BottomOverlay"},
+                                                                          {"TopPaste", "BottomPaste"},
+                                                                          {"TopSolder", "BottomSolder"}};
     for (const auto& [a, b] : pairs) {
         if (layer == a) return b;
         if (layer == b) return a;
     }
     return layer;
 }
+
+// ---- the description ----
+
+// The description, written value by value in the order of its text.
+class Writer {
+public:
+    explicit Writer(JsonTree& tree) : tree_(tree) {}
+
+    void Object() { tree_.Open(json::value_t::object); }
+    void Object(std::string_view key) {
+        tree_.SetKey(key);
+        Object();
+    }
+    void Array() { tree_.Open(json::value_t::array); }
+    void Array(std::string_view key) {
+        tree_.SetKey(key);
+        Array();
+    }
+    void End() { tree_.Close(); }
+
+    void Str(std::string_view s) { tree_.String(s); }
+    void Str(std::string_view key, std::string_view s) {
+        tree_.SetKey(key);
+        tree_.String(s);
+    }
+    void Float(std::string_view key, double v) {
+        tree_.SetKey(key);
+        tree_.Float(v);
+    }
+    void Count(std::string_view key, uint64_t v) {
+        tree_.SetKey(key);
+        tree_.Unsigned(v);
+    }
+    void Flag(std::string_view key, bool v) {
+        tree_.SetKey(key);
+        tree_.Flag(v);
+    }
+
+private:
+    JsonTree& tree_;
+};
 
 // ---- the reader ----
 
@@ -201,88 +323,162 @@ struct HostPoint {
     double x = 0, y = 0;  // nm, y up
 };
 
+// An arc of the host: centre, radius and angles, counter-clockwise.
+struct HostArc {
+    HostPoint centre;
+    double radius = 0;
+    double startAngle = 0, endAngle = 0;
+};
+
+// A text of the host, as the description gives it.
+struct HostText {
+    std::string text;
+    double x = 0, y = 0;
+    int64_t height = 0, stroke = 0;
+    double rotation = 0;
+    bool mirrored = false;
+    std::string_view layer;
+};
+
+// Texts of the file are looked up by their own text.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using TextMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
 class Reader {
 public:
-    Reader(std::string file, Reading& out) : file_(std::move(file)), out_(out) {}
+    Reader(std::string file, Reading& out) : file_(std::move(file)), out_(out), w_(*out.description) {}
 
     void Board(const Node& root, const std::string& projectPath) {
-        ojson& d = out_.description = Object();
-        d["fileName"] = file_;
-        d["unit"] = "mm";
         FindOrigin(root);
+        CollectNets(root);
+        w_.Object();
+        w_.Str("fileName", file_);
+        w_.Str("unit", "mm");
         ReadLayers(root);
-        ReadNets(root);
-        d["classes"] = ojson::array();
-        d["rules"] = ojson::array();
+        w_.Array("nets");
+        for (const std::string& name : netList_) w_.Str(name);
+        w_.End();
         ReadClasses(root, projectPath);
-        d["components"] = ojson::array();
-        d["objects"] = ojson::array();
-        for (const Node& item : root.children) {
+        // Footprints become components, the rest objects: one walk each.
+        // Notes keep the order of the file.
+        w_.Array("components");
+        order_ = 0;
+        for (const Node& item : root.Children()) {
+            ++order_;
+            if (item.IsList() && (item.Head() == "footprint" || item.Head() == "module")) Footprint(item);
+        }
+        w_.End();
+        w_.Array("objects");
+        order_ = 0;
+        for (const Node& item : root.Children()) {
+            ++order_;
             if (!item.IsList()) continue;
-            const std::string_view h = item.text;
-            if (h == "footprint" || h == "module") Footprint(item);
-            else if (h == "segment") Track(item);
+            const std::string_view h = item.Head();
+            if (h == "footprint" || h == "module") continue;
+            if (h == "segment") Track(item);
             else if (h == "arc") TrackArc(item);
             else if (h == "via") Via(item);
-            else if (h == "zone") Zone(item, Placement{}, objects());
+            else if (h == "zone") Zone(item, Placement{});
             else if (h == "dimension") Dimension(item);
-            else if (IsDrawing(h)) Drawing(item, Placement{}, objects(), "");
+            else if (IsDrawing(h)) Drawing(item, Placement{}, "");
             else if (!IsIgnoredBoardToken(h)) Skipped(item);
         }
-        d["sourceOrigin"] = {{"x", MmText(-origin_.x)}, {"y", MmText(origin_.y)}};
+        w_.End();
+        w_.Object("sourceOrigin");
+        w_.Str("x", MmText(-origin_.x));
+        w_.Str("y", MmText(origin_.y));
+        w_.End();
+        w_.End();
+        Finish();
     }
 
     void Library(const std::vector<std::pair<std::string, std::unique_ptr<Tree>>>& files) {
-        ojson& d = out_.description = Object();
-        d["document"] = "library";
-        d["fileName"] = file_;
-        d["unit"] = "mm";
         library_ = true;
-        ojson& list = d["footprints"] = ojson::array();
+        w_.Object();
+        w_.Str("document", "library");
+        w_.Str("fileName", file_);
+        w_.Str("unit", "mm");
+        w_.Array("footprints");
         for (const auto& [path, tree] : files) {
             const Node& root = tree->Root();
             current_ = path;
-            ojson fp;
+            ++order_;
             try {
-                fp["name"] = Clip(FootprintName(root), 250, "footprint names cut to 250 characters", root);
-                owner_ = FootprintName(root);
-                ojson& prims = fp["primitives"] = ojson::array();
+                w_.Object();
+                const std::string name(FootprintName(root));
+                w_.Str("name", Clip(name, 250, "footprint names cut to 250 characters", root));
+                owner_ = name;
+                w_.Array("primitives");
                 const Placement place{true, {}, 0, false};
-                for (const Node& item : root.children) FootprintItem(item, place, prims, nullptr);
+                for (const Node& item : root.Children()) FootprintItem(item, place, nullptr);
+                w_.End();
+                w_.End();
             } catch (const InputError& e) {
-                throw ReadError(path + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what());
+                throw ReadError(Located(path, e));
             }
-            list.push_back(std::move(fp));
         }
+        w_.End();
+        w_.End();
+        Finish();
     }
 
 private:
+    // A note with the place of the item of the file it came from, so that
+    // notes keep the order of the file.
+    struct Note {
+        size_t order;
+        Approximation approximation;
+    };
+    struct Skip {
+        size_t order;
+        std::string token;
+        std::string line;
+    };
+
     std::string file_;
     std::string current_;  // the file being read, for notes
     Reading& out_;
+    Writer w_;
     Point origin_;  // KiCad coordinates of the host's (0, 0): x, and y (y grows down in KiCad)
-    std::unordered_map<std::string, std::string> nets_;  // KiCad net code -> name
-    std::set<std::string> netNames_;
-    std::set<std::string> skippedTokens_;
+    TextMap nets_;  // KiCad net code -> name
+    TextSet netNames_;
+    std::vector<std::string> netList_;  // the names in the order of the file
+    size_t order_ = 0;                  // the item of the file being read
+    std::vector<Note> notes_;
+    std::vector<Skip> skips_;
     bool library_ = false;
     std::string owner_;  // the designator or footprint name of the footprint being read, for notes
 
-    ojson& objects() { return out_.description["objects"]; }
-
     std::string Where(const Node& n) const {
-        return (current_.empty() ? file_ : current_) + ":" + std::to_string(n.line);
+        return (current_.empty() ? file_ : current_) + ":" + std::to_string(n.Line());
     }
 
-    void Approximate(const std::string& kind, const std::string& object, const Node& n) {
-        out_.approximations.push_back({kind, object + " (" + Where(n) + ")"});
+    void Approximate(const char* kind, std::string_view object, const Node& n) {
+        notes_.push_back({order_, {kind, std::string(object) + " (" + Where(n) + ")"}});
     }
 
     void Skipped(const Node& item) {
-        if (!skippedTokens_.insert(std::string(item.text)).second) return;
-        out_.skipped.push_back(Where(item) + ": unknown token " + Quoted(item.text) + " skipped");
+        skips_.push_back({order_, std::string(item.Head()),
+                          Where(item) + ": unknown token " + Quoted(item.Head()) + " skipped"});
     }
 
-    std::string Clip(const std::string& s, size_t n, const char* kind, const Node& where) {
+    // The notes in the order of the file; an unknown token once, where it
+    // first appears.
+    void Finish() {
+        out_.description->Finish();
+        std::stable_sort(notes_.begin(), notes_.end(), [](const Note& a, const Note& b) { return a.order < b.order; });
+        for (Note& n : notes_) out_.approximations.push_back(std::move(n.approximation));
+        std::stable_sort(skips_.begin(), skips_.end(), [](const Skip& a, const Skip& b) { return a.order < b.order; });
+        std::set<std::string> seen;
+        for (Skip& s : skips_)
+            if (seen.insert(s.token).second) out_.skipped.push_back(std::move(s.line));
+    }
+
+    std::string_view Clip(std::string_view s, size_t n, const char* kind, const Node& where) {
         if (s.size() <= n) return s;
         Approximate(kind, Quoted(s), where);
         return Cut(s, n);
@@ -303,7 +499,7 @@ private:
 
     // ---- frame ----
 
-    void Extend(Point p, Point& lo, Point& hi) {
+    static void Extend(Point p, Point& lo, Point& hi) {
         lo.x = std::min(lo.x, p.x);
         lo.y = std::min(lo.y, p.y);
         hi.x = std::max(hi.x, p.x);
@@ -319,42 +515,48 @@ private:
                 std::llround(-static_cast<double>(p.x) * s + static_cast<double>(p.y) * c)};
     }
 
-    void Add(const Node& c, const Placement& place, Point& lo, Point& hi) {
-        Point p = PointOf(c);
-        if (place.inFootprint) {
-            p = Turn(p, place.angle);
-            p = {p.x + place.at.x, p.y + place.at.y};
-        }
-        Extend(p, lo, hi);
+    static bool IsPointHead(std::string_view h) {
+        return h == "at" || h == "start" || h == "end" || h == "mid" || h == "center" || h == "xy";
     }
 
     // Every point of an item, placed; a footprint's items through its
     // placement, the footprint's own place aside.
-    void Points(const Node& item, const Placement& place, Point& lo, Point& hi) {
-        if (item.Head() == "footprint" || item.Head() == "module") {
+    static void Points(const Node& item, const Placement& place, Point& lo, Point& hi) {
+        const std::string_view h = item.Head();
+        if (h == "footprint" || h == "module") {
             const Node* at = item.Find("at");
             if (!at) return;
             const Placement inner{true, PointOf(*at), AngleOf(*at), false};
             Extend(inner.at, lo, hi);
-            for (const Node& c : item.children)
+            for (const Node& c : item.Children())
                 if (c.IsList() && &c != at) Points(c, inner, lo, hi);
             return;
         }
-        const std::string_view h = item.text;
-        if ((h == "at" || h == "start" || h == "end" || h == "mid" || h == "center" || h == "xy") &&
-            item.children.size() >= 3 && IsNumber(item.children[1]) && IsNumber(item.children[2])) {
-            Add(item, place, lo, hi);
-            return;
+        if (IsPointHead(h)) {
+            const Elements e = item.Children();
+            auto x = e.begin();
+            if (x != e.end()) ++x;
+            auto y = x;
+            if (y != e.end()) ++y;
+            if (y != e.end() && IsNumber(*x) && IsNumber(*y)) {
+                Point p{Nm(*x), Nm(*y)};
+                if (place.inFootprint) {
+                    p = Turn(p, place.angle);
+                    p = {p.x + place.at.x, p.y + place.at.y};
+                }
+                Extend(p, lo, hi);
+                return;
+            }
         }
         if (h == "model" || h == "filled_polygon" || h == "fill_segments") return;
-        for (const Node& c : item.children)
+        for (const Node& c : item.Children())
             if (c.IsList()) Points(c, place, lo, hi);
     }
 
     void FindOrigin(const Node& root) {
         Point lo{INT64_MAX, INT64_MAX}, hi{INT64_MIN, INT64_MIN};
-        for (const Node& c : root.children)
-            if (c.IsList() && !IsIgnoredBoardToken(c.text)) Points(c, Placement{}, lo, hi);
+        for (const Node& c : root.Children())
+            if (c.IsList() && !IsIgnoredBoardToken(c.Head())) Points(c, Placement{}, lo, hi);
         if (lo.x > hi.x) lo = hi = {0, 0};
         if (hi.x - lo.x > MaxExtent || hi.y - lo.y > MaxExtent)
             root.Fail("the board is larger than the host can hold (5 m)");
@@ -378,91 +580,121 @@ private:
         return place.inFootprint ? Local(p, place) : Board(p);
     }
 
-    static std::string Len(double nm) { return MmText(std::llround(nm)); }
-    // An object with room for the members of an item: a member added beyond
-    // the room copies every member before it.
-    static ojson Object() {
-        ojson o = ojson::object();
-        o.get_ref<ojson::object_t&>().reserve(16);
-        return o;
+    void Xy(HostPoint p) {
+        w_.Array();
+        w_.Str(Len(p.x));
+        w_.Str(Len(p.y));
+        w_.End();
     }
-    static ojson Item(const char* kind) {
-        ojson o = Object();
-        o["kind"] = kind;
-        return o;
-    }
-    static ojson Xy(HostPoint p) { return ojson::array({Len(p.x), Len(p.y)}); }
 
-    std::string Layer(const Node& n, const Placement& place) const {
-        const std::string l = LayerOf(n);
+    void Outline(const std::vector<HostPoint>& points) {
+        w_.Array("outline");
+        for (const HostPoint& p : points) Xy(p);
+        w_.End();
+    }
+
+    static std::string_view Layer(const Node& n, const Placement& place) {
+        const std::string_view l = LayerOf(n);
         return place.bottom ? OtherSide(l) : l;
     }
 
     // ---- layers, nets, classes ----
 
     void ReadLayers(const Node& root) {
-        ojson list = ojson::array();
-        std::vector<std::pair<int, ojson>> inner;
-        ojson top, bottom;
-        ojson others = ojson::array();
-        std::set<std::string> listed;
+        struct Entry {
+            std::string_view layer;
+            std::optional<std::string_view> name;  // none for a copper side the file does not list
+        };
+        std::vector<std::pair<int, Entry>> inner;
+        std::optional<Entry> top, bottom;
+        std::vector<Entry> others;
+        std::set<std::string_view> listed;
         if (const Node* layers = root.Find("layers")) {
-            for (const Node& l : layers->children) {
+            for (const Node& l : layers->Children()) {
                 if (!l.IsList()) continue;
                 const Node& name = Arg(l, 1, "name");
-                const std::string host = HostLayer(Text(name));
+                const std::string_view host = HostLayer(Text(name));
                 if (host.empty()) {
                     Skipped(l);
                     continue;
                 }
-                if (!listed.insert(host).second) name.Fail("layer " + Quoted(name.text) + " is listed twice");
-                ojson entry = {{"layer", host}};
-                const std::string shown(l.children.size() > 3 && !l.children[3].IsList() ? l.children[3].text
-                                                                                            : name.text);
-                entry["name"] = Cut(shown, 255);
+                if (!listed.insert(host).second) name.Fail("layer " + Quoted(name.Text()) + " is listed twice");
+                const Elements e = l.Children();
+                const std::string_view shown = e.size() > 3 && !e[3].IsList() ? e[3].Text() : name.Text();
+                const Entry entry{host, Cut(shown, 255)};
                 if (host == "TopLayer") top = entry;
                 else if (host == "BottomLayer") bottom = entry;
-                else if (host.rfind("MidLayer", 0) == 0) inner.emplace_back(std::stoi(host.substr(8)), entry);
+                else if (host.starts_with("MidLayer")) inner.emplace_back(std::stoi(std::string(host.substr(8))), entry);
                 else others.push_back(entry);
             }
         }
         std::sort(inner.begin(), inner.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        list.push_back(top.is_null() ? ojson{{"layer", "TopLayer"}} : top);
-        for (auto& [n, e] : inner) list.push_back(e);
-        list.push_back(bottom.is_null() ? ojson{{"layer", "BottomLayer"}} : bottom);
-        for (auto& e : others) list.push_back(e);
-        out_.description["layers"] = list;
+        const auto put = [&](const Entry& e) {
+            w_.Object();
+            w_.Str("layer", e.layer);
+            if (e.name) w_.Str("name", *e.name);
+            w_.End();
+        };
+        w_.Array("layers");
+        if (top) put(*top);
+        else put({"TopLayer", std::nullopt});
+        for (const auto& [n, e] : inner) put(e);
+        if (bottom) put(*bottom);
+        else put({"BottomLayer", std::nullopt});
+        for (const Entry& e : others) put(e);
+        w_.End();
     }
 
-    void ReadNets(const Node& root) {
-        ojson list = ojson::array();
-        for (const Node& n : root.children) {
+    void AddNet(std::string_view name) {
+        if (netNames_.emplace(name).second) netList_.emplace_back(name);
+    }
+
+    // The nets the board declares, then those that items name only by the
+    // name after the code (KiCad 8), in the order of the file.
+    void CollectNets(const Node& root) {
+        for (const Node& n : root.Children()) {
             if (n.Head() != "net") continue;
-            const std::string& code = Text(Arg(n, 1, "number"));
-            const std::string name = Clip(Text(Arg(n, 2, "name")), 255, "net names cut to 255 characters", n);
+            const std::string_view code = Text(Arg(n, 1, "number"));
+            const std::string_view name = Clip(Text(Arg(n, 2, "name")), 255, "net names cut to 255 characters", n);
             if (name.empty()) continue;
-            nets_[code] = name;
-            if (netNames_.insert(name).second) list.push_back(name);
+            nets_[std::string(code)] = std::string(name);
+            AddNet(name);
         }
-        out_.description["nets"] = list;
+        const auto named = [&](const Node& item) {
+            const Node* n = item.Find("net");
+            if (!n) return;
+            const Elements e = n->Children();
+            if (e.size() < 3 || e[1].IsList() || nets_.count(e[1].Text()) || e[2].IsList()) return;
+            if (!e[2].Text().empty()) AddNet(e[2].Text());
+        };
+        for (const Node& item : root.Children()) {
+            const std::string_view h = item.Head();
+            if (h == "footprint" || h == "module") {
+                for (const Node& c : item.Children())
+                    if (c.Head() == "pad" || c.Head() == "zone") named(c);
+            } else if (h == "segment" || h == "arc" || h == "via" || h == "zone") {
+                named(item);
+            }
+        }
     }
 
     // The net an item names, as "(net 3)" or "(net 3 "GND")"; empty for none.
-    std::string NetOf(const Node& item) {
+    std::string_view NetOf(const Node& item) const {
         const Node* n = item.Find("net");
-        if (!n || library_) return "";
+        if (!n || library_) return {};
         const Node& code = Arg(*n, 1, "number");
         const auto found = nets_.find(Text(code));
         if (found != nets_.end()) return found->second;
         // KiCad 8 may name a net only by the name it gives after the code.
-        if (n->children.size() > 2) {
-            const std::string& name = Text(n->children[2]);
-            if (name.empty()) return "";
-            if (netNames_.insert(name).second) out_.description["nets"].push_back(name);
-            return name;
+        const Elements e = n->Children();
+        if (e.size() > 2) {
+            const std::string_view name = Text(e[2]);
+            if (name.empty()) return {};
+            const auto found = netNames_.find(name);
+            return found != netNames_.end() ? std::string_view(*found) : name;
         }
-        if (code.text == "0") return "";
-        code.Fail("net " + Quoted(code.text) + " is not declared");
+        if (code.Text() == "0") return {};
+        code.Fail("net " + Quoted(code.Text()) + " is not declared");
     }
 
     struct NetClass {
@@ -473,17 +705,18 @@ private:
 
     void ReadClasses(const Node& root, const std::string& projectPath) {
         std::vector<NetClass> classes;
-        for (const Node& c : root.children) {
+        for (const Node& c : root.Children()) {
             if (c.Head() != "net_class") continue;
             NetClass k;
             k.name = Text(Arg(c, 1, "name"));
-            for (const Node& v : c.children) {
+            for (const Node& v : c.Children()) {
                 if (!v.IsList()) continue;
-                if (v.text == "clearance") k.clearance = Nm(Arg(v, 1, "value"));
-                else if (v.text == "trace_width") k.track = Nm(Arg(v, 1, "value"));
-                else if (v.text == "via_dia") k.viaDiameter = Nm(Arg(v, 1, "value"));
-                else if (v.text == "via_drill") k.viaDrill = Nm(Arg(v, 1, "value"));
-                else if (v.text == "add_net") k.nets.push_back(Text(Arg(v, 1, "net")));
+                const std::string_view h = v.Head();
+                if (h == "clearance") k.clearance = Nm(Arg(v, 1, "value"));
+                else if (h == "trace_width") k.track = Nm(Arg(v, 1, "value"));
+                else if (h == "via_dia") k.viaDiameter = Nm(Arg(v, 1, "value"));
+                else if (h == "via_drill") k.viaDrill = Nm(Arg(v, 1, "value"));
+                else if (h == "add_net") k.nets.emplace_back(Text(Arg(v, 1, "net")));
             }
             classes.push_back(std::move(k));
         }
@@ -493,23 +726,43 @@ private:
             classes.back().name = "Default";
         }
         std::stable_partition(classes.begin(), classes.end(), [](const NetClass& k) { return k.name != "Default"; });
-        ojson& list = out_.description["classes"];
-        ojson& rules = out_.description["rules"];
+        w_.Array("classes");
+        for (const NetClass& k : classes) {
+            w_.Object();
+            w_.Str("name", Cut(k.name, 255));
+            w_.Array("members");
+            for (const std::string& n : k.nets)
+                if (netNames_.count(n)) w_.Str(n);
+            w_.End();
+            w_.End();
+        }
+        w_.End();
+        w_.Array("rules");
         for (const NetClass& k : classes) {
             const bool all = k.name == "Default";
-            ojson members = ojson::array();
-            for (const std::string& n : k.nets)
-                if (netNames_.count(n)) members.push_back(n);
-            list.push_back({{"name", Cut(k.name, 255)}, {"members", members}});
             if (!all && k.name.find('\'') != std::string::npos) continue;
-            const std::string scope = all ? "All" : "InNetClass('" + Cut(k.name, 255) + "')";
-            const std::string name = Cut(k.name, 200);
-            rules.push_back({{"kind", "clearance"}, {"name", name}, {"scope1", scope}, {"gap", MmText(k.clearance)}});
-            rules.push_back({{"kind", "width"}, {"name", name}, {"scope1", scope}, {"min", MmText(k.track)},
-                             {"max", MmText(k.track)}, {"preferred", MmText(k.track)}});
-            rules.push_back({{"kind", "routingVia"}, {"name", name}, {"scope1", scope},
-                             {"hole", MmText(k.viaDrill)}, {"diameter", MmText(std::max(k.viaDiameter, k.viaDrill))}});
+            const std::string scope = all ? "All" : "InNetClass('" + std::string(Cut(k.name, 255)) + "')";
+            const std::string_view name = Cut(k.name, 200);
+            const auto rule = [&](const char* kind) {
+                w_.Object();
+                w_.Str("kind", kind);
+                w_.Str("name", name);
+                w_.Str("scope1", scope);
+            };
+            rule("clearance");
+            w_.Str("gap", MmText(k.clearance));
+            w_.End();
+            rule("width");
+            w_.Str("min", MmText(k.track));
+            w_.Str("max", MmText(k.track));
+            w_.Str("preferred", MmText(k.track));
+            w_.End();
+            rule("routingVia");
+            w_.Str("hole", MmText(k.viaDrill));
+            w_.Str("diameter", MmText(std::max(k.viaDiameter, k.viaDrill)));
+            w_.End();
         }
+        w_.End();
     }
 
     static std::vector<NetClass> ProjectClasses(const std::string& path) {
@@ -556,71 +809,72 @@ private:
     }
 
     // A track of the description, from p to q in the host's frame.
-    ojson TrackItem(HostPoint p, HostPoint q, int64_t width, const std::string& layer, const std::string& net) {
-        ojson t = Item("track");
-        t["x1"] = Len(p.x);
-        t["y1"] = Len(p.y);
-        t["x2"] = Len(q.x);
-        t["y2"] = Len(q.y);
-        t["width"] = MmText(width);
-        t["layer"] = layer;
-        if (!net.empty()) t["net"] = net;
-        return t;
+    void TrackItem(HostPoint p, HostPoint q, int64_t width, std::string_view layer, std::string_view net) {
+        w_.Object();
+        w_.Str("kind", "track");
+        w_.Str("x1", Len(p.x));
+        w_.Str("y1", Len(p.y));
+        w_.Str("x2", Len(q.x));
+        w_.Str("y2", Len(q.y));
+        w_.Str("width", MmText(width));
+        w_.Str("layer", layer);
+        if (!net.empty()) w_.Str("net", net);
+        w_.End();
     }
 
     void Track(const Node& item) {
         const HostPoint a = Board(PointOf(Need(item, "start"))), b = Board(PointOf(Need(item, "end")));
         const int64_t width = std::max<int64_t>(0, WidthOf(item, 0));
-        const std::string layer = LayerOf(Arg(Need(item, "layer"), 1, "name"));
-        objects().push_back(TrackItem(a, b, width, layer, NetOf(item)));
+        const std::string_view layer = LayerOf(Arg(Need(item, "layer"), 1, "name"));
+        TrackItem(a, b, width, layer, NetOf(item));
     }
 
-    // An arc through three points, host frame; false when they lie on a line.
-    static bool ArcThrough(HostPoint s, HostPoint m, HostPoint e, ojson& arc) {
+    // The arc through three points, host frame; none when they lie on a line.
+    static std::optional<HostArc> ArcThrough(HostPoint s, HostPoint m, HostPoint e) {
         const double ax = s.x, ay = s.y, bx = m.x, by = m.y, cx = e.x, cy = e.y;
         const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-        if (std::fabs(d) < 1e-6) return false;
+        if (std::fabs(d) < 1e-6) return std::nullopt;
         const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
         const double ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
         const double uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
         const double r = std::hypot(ax - ux, ay - uy);
-        if (!std::isfinite(r) || r > static_cast<double>(MaxExtent)) return false;
+        if (!std::isfinite(r) || r > static_cast<double>(MaxExtent)) return std::nullopt;
         double a0 = std::atan2(ay - uy, ax - ux) * 180 / std::numbers::pi;
         double a1 = std::atan2(cy - uy, cx - ux) * 180 / std::numbers::pi;
         // Counter-clockwise in the host's frame when the middle point turns left.
         const bool ccw = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax) > 0;
         if (!ccw) std::swap(a0, a1);
-        arc["x"] = Len(ux);
-        arc["y"] = Len(uy);
-        arc["radius"] = Len(r);
-        arc["startAngle"] = Normal(a0);
-        arc["endAngle"] = Normal(a1);
-        if (arc["startAngle"] == arc["endAngle"]) arc["endAngle"] = arc["startAngle"].get<double>() + 360;
-        return true;
+        HostArc arc{{ux, uy}, r, Normal(a0), Normal(a1)};
+        if (arc.startAngle == arc.endAngle) arc.endAngle = arc.startAngle + 360;
+        return arc;
+    }
+
+    void ArcItem(const HostArc& arc, int64_t width, std::string_view layer, std::string_view net) {
+        w_.Object();
+        w_.Str("kind", "arc");
+        w_.Str("x", Len(arc.centre.x));
+        w_.Str("y", Len(arc.centre.y));
+        w_.Str("radius", Len(arc.radius));
+        w_.Float("startAngle", arc.startAngle);
+        w_.Float("endAngle", arc.endAngle);
+        w_.Str("width", MmText(width));
+        w_.Str("layer", layer);
+        if (!net.empty()) w_.Str("net", net);
+        w_.End();
     }
 
     void TrackArc(const Node& item) {
-        ojson a = Item("arc");
         const HostPoint s = Board(PointOf(Need(item, "start"))), m = Board(PointOf(Need(item, "mid"))),
                         e = Board(PointOf(Need(item, "end")));
         const int64_t width = std::max<int64_t>(0, WidthOf(item, 0));
-        const std::string layer = LayerOf(Arg(Need(item, "layer"), 1, "name"));
-        const std::string net = NetOf(item);
-        if (!ArcThrough(s, m, e, a)) {
-            objects().push_back(TrackItem(s, e, width, layer, net));
-            return;
-        }
-        a["width"] = MmText(width);
-        a["layer"] = layer;
-        if (!net.empty()) a["net"] = net;
-        objects().push_back(std::move(a));
+        const std::string_view layer = LayerOf(Arg(Need(item, "layer"), 1, "name"));
+        const std::string_view net = NetOf(item);
+        if (const std::optional<HostArc> arc = ArcThrough(s, m, e)) ArcItem(*arc, width, layer, net);
+        else TrackItem(s, e, width, layer, net);
     }
 
     void Via(const Node& item) {
-        ojson v = Item("via");
         const HostPoint p = Board(PointOf(Need(item, "at")));
-        v["x"] = Len(p.x);
-        v["y"] = Len(p.y);
         const int64_t size = Nm(Arg(Need(item, "size"), 1, "size"));
         int64_t drill = item.Find("drill") ? Nm(Arg(*item.Find("drill"), 1, "drill")) : size / 2;
         if (size < 0 || drill < 0) item.Fail("a via's size and drill cannot be negative");
@@ -628,20 +882,27 @@ private:
             Approximate("via holes larger than the via cut to its size", "via", item);
             drill = size;
         }
-        v["size"] = MmText(size);
-        v["hole"] = MmText(drill);
+        std::string_view from, to;
         if (const Node* layers = item.Find("layers")) {
-            std::string from = LayerOf(Arg(*layers, 1, "layer")), to = LayerOf(Arg(*layers, 2, "layer"));
+            from = LayerOf(Arg(*layers, 1, "layer"));
+            to = LayerOf(Arg(*layers, 2, "layer"));
             if (from == to) layers->Fail("a via's two layers are the same");
-            if (from != "TopLayer" || to != "BottomLayer") {
-                v["from"] = from;
-                v["to"] = to;
-            }
+            if (from == "TopLayer" && to == "BottomLayer") from = to = {};
         }
-        if (item.HasWord("micro"))
-            Approximate("micro vias held as blind vias", "via", item);
-        if (const std::string net = NetOf(item); !net.empty()) v["net"] = net;
-        objects().push_back(std::move(v));
+        if (item.HasWord("micro")) Approximate("micro vias held as blind vias", "via", item);
+        const std::string_view net = NetOf(item);
+        w_.Object();
+        w_.Str("kind", "via");
+        w_.Str("x", Len(p.x));
+        w_.Str("y", Len(p.y));
+        w_.Str("size", MmText(size));
+        w_.Str("hole", MmText(drill));
+        if (!from.empty()) {
+            w_.Str("from", from);
+            w_.Str("to", to);
+        }
+        if (!net.empty()) w_.Str("net", net);
+        w_.End();
     }
 
     // A point of a drawing, in the footprint's frame for a custom pad's shape.
@@ -654,160 +915,162 @@ private:
 
     // ---- zones ----
 
-    ojson Outline(const Node& pts, const Placement& place, const Node& item) {
-        ojson outline = ojson::array();
-        for (const Node& p : pts.children) {
-            if (p.Head() == "xy") outline.push_back(Xy(Place(Pt(p, place), place)));
-            else if (p.Head() == "arc") {
-                for (const char* k : {"start", "mid", "end"})
-                    outline.push_back(Xy(Place(Pt(Need(p, k), place), place)));
-                Approximate("outline arcs held as straight edges", std::string(item.text), p);
+    std::vector<HostPoint> OutlineOf(const Node& pts, const Placement& place, const Node& item) {
+        std::vector<HostPoint> outline;
+        for (const Node& p : pts.Children()) {
+            if (p.Head() == "xy") {
+                outline.push_back(Place(Pt(p, place), place));
+            } else if (p.Head() == "arc") {
+                for (const char* k : {"start", "mid", "end"}) outline.push_back(Place(Pt(Need(p, k), place), place));
+                Approximate("outline arcs held as straight edges", item.Head(), p);
             }
         }
         return outline;
     }
 
-    void Zone(const Node& item, const Placement& place, ojson& into) {
-        std::vector<std::string> layers;
+    void Zone(const Node& item, const Placement& place) {
+        std::vector<std::string_view> layers;
         if (const Node* l = item.Find("layer")) layers.push_back(Layer(Arg(*l, 1, "layer"), place));
-        if (const Node* l = item.Find("layers"))
-            for (size_t i = 1; i < l->children.size(); ++i) {
-                const std::string& name = Text(l->children[i]);
-                if (name == "*.Cu" || name == "F&B.Cu") {
+        if (const Node* l = item.Find("layers")) {
+            bool head = true;
+            for (const Node& name : l->Children()) {
+                if (std::exchange(head, false)) continue;
+                const std::string_view text = Text(name);
+                if (text == "*.Cu" || text == "F&B.Cu") {
                     layers.push_back("TopLayer");
                     layers.push_back("BottomLayer");
                 } else {
-                    layers.push_back(Layer(l->children[i], place));
+                    layers.push_back(Layer(name, place));
                 }
             }
+        }
         const bool keepout = item.Find("keepout") != nullptr;
-        const std::string net = keepout ? "" : NetOf(item);
+        const std::string_view net = keepout ? std::string_view() : NetOf(item);
         bool first = true;
-        for (const Node& poly : item.children) {
+        for (const Node& poly : item.Children()) {
             if (poly.Head() != "polygon") continue;
-            const ojson outline = Outline(Need(poly, "pts"), place, item);
+            const std::vector<HostPoint> outline = OutlineOf(Need(poly, "pts"), place, item);
             if (outline.size() < 3) {
                 Approximate("zones of fewer than 3 corners left out", "zone", item);
                 continue;
             }
             if (!first) Approximate("zone outlines beyond the first held as zones of their own", "zone", item);
             first = false;
-            for (const std::string& layer : layers) {
-                ojson z;
+            for (const std::string_view layer : layers) {
+                w_.Object();
                 if (keepout) {
-                    z = {{"kind", "region"}, {"outline", outline}, {"layer", layer}, {"regionKind", 1}};
                     Approximate("keep-out areas held as cut-out regions", "keep-out area", item);
-                } else {
-                    z = {{"kind", "polygon"}, {"outline", outline}, {"layer", layer}};
-                    if (!net.empty()) z["net"] = net;
-                    const Node* fill = item.Find("fill");
-                    const Node* mode = fill ? fill->Find("mode") : nullptr;
-                    if (mode && Text(Arg(*mode, 1, "mode")) == "hatch") {
-                        const Node* th = fill->Find("hatch_thickness");
-                        const Node* gap = fill->Find("hatch_gap");
-                        const int64_t w = th ? Nm(Arg(*th, 1, "value")) : 254000;
-                        z["hatch"] = "90";
-                        z["grid"] = MmText(std::max<int64_t>(0, w + (gap ? Nm(Arg(*gap, 1, "value")) : 0)));
-                        z["trackWidth"] = MmText(std::max<int64_t>(0, w));
-                    } else if (const Node* mt = item.Find("min_thickness")) {
-                        z["trackWidth"] = MmText(std::max<int64_t>(0, Nm(Arg(*mt, 1, "value"))));
-                    }
+                    w_.Str("kind", "region");
+                    Outline(outline);
+                    w_.Str("layer", layer);
+                    w_.Count("regionKind", 1);
+                    w_.End();
+                    continue;
                 }
-                into.push_back(std::move(z));
+                w_.Str("kind", "polygon");
+                Outline(outline);
+                w_.Str("layer", layer);
+                if (!net.empty()) w_.Str("net", net);
+                const Node* fill = item.Find("fill");
+                const Node* mode = fill ? fill->Find("mode") : nullptr;
+                if (mode && Text(Arg(*mode, 1, "mode")) == "hatch") {
+                    const Node* th = fill->Find("hatch_thickness");
+                    const Node* gap = fill->Find("hatch_gap");
+                    const int64_t width = th ? Nm(Arg(*th, 1, "value")) : 254000;
+                    w_.Str("hatch", "90");
+                    w_.Str("grid", MmText(std::max<int64_t>(0, width + (gap ? Nm(Arg(*gap, 1, "value")) : 0))));
+                    w_.Str("trackWidth", MmText(std::max<int64_t>(0, width)));
+                } else if (const Node* mt = item.Find("min_thickness")) {
+                    w_.Str("trackWidth", MmText(std::max<int64_t>(0, Nm(Arg(*mt, 1, "value")))));
+                }
+                w_.End();
             }
         }
     }
 
     // ---- drawings ----
 
-    void Line(Point a, Point b, int64_t width, const std::string& layer, const Placement& place, ojson& into,
-              const std::string& net = "") {
-        into.push_back(TrackItem(Place(a, place), Place(b, place), width, layer, net));
+    void Line(Point a, Point b, int64_t width, std::string_view layer, const Placement& place,
+              std::string_view net = {}) {
+        TrackItem(Place(a, place), Place(b, place), width, layer, net);
+    }
+
+    void Region(const std::vector<HostPoint>& outline, std::string_view layer, std::string_view net) {
+        w_.Object();
+        w_.Str("kind", "region");
+        Outline(outline);
+        w_.Str("layer", layer);
+        if (!net.empty()) w_.Str("net", net);
+        w_.End();
     }
 
     static bool Filled(const Node& item, bool def) {
         if (const Node* f = item.Find("fill")) {
-            const std::string_view v = f->children.size() > 1 ? f->children[1].text : "";
+            const Elements e = f->Children();
+            const std::string_view v = e.size() > 1 ? e[1].Text() : "";
             return v == "solid" || v == "yes";
         }
         return def;
     }
 
     // A drawing of the board, of a footprint or of a custom pad (`net` given).
-    void Drawing(const Node& item, const Placement& place, ojson& into, const std::string& net,
-                 const std::string& padLayer = "") {
-        const std::string_view h = item.text;
+    void Drawing(const Node& item, const Placement& place, std::string_view net, std::string_view padLayer = {}) {
+        const std::string_view h = item.Head();
         if (h == "gr_text" || h == "fp_text") {
-            TextItem(item, place, into, "");
+            TextItem(item, place, std::nullopt);
             return;
         }
         if (h == "gr_text_box" || h == "fp_text_box") {
-            Approximate("text boxes left out", std::string(h), item);
+            Approximate("text boxes left out", h, item);
             return;
         }
-        const std::string layer = padLayer.empty() ? Layer(Arg(Need(item, "layer"), 1, "layer"), place) : padLayer;
+        const std::string_view layer = padLayer.empty() ? Layer(Arg(Need(item, "layer"), 1, "layer"), place) : padLayer;
         const int64_t width = std::max<int64_t>(0, WidthOf(item, 0));
         const std::string_view kind = h.substr(3);
         if (kind == "line") {
-            Line(Pt(Need(item, "start"), place), Pt(Need(item, "end"), place), width, layer, place, into, net);
+            Line(Pt(Need(item, "start"), place), Pt(Need(item, "end"), place), width, layer, place, net);
         } else if (kind == "rect") {
             const Point a = Pt(Need(item, "start"), place), b = Pt(Need(item, "end"), place);
             if (Filled(item, false)) {
                 const HostPoint p = Place(a, place), q = Place(b, place);
-                const ojson corners = ojson::array({Xy(p), Xy({q.x, p.y}), Xy(q), Xy({p.x, q.y})});
-                ojson r = {{"kind", "region"}, {"outline", corners}, {"layer", layer}};
-                if (!net.empty()) r["net"] = net;
-                into.push_back(std::move(r));
+                Region({p, {q.x, p.y}, q, {p.x, q.y}}, layer, net);
             }
             const Point c{b.x, a.y}, d{a.x, b.y};
-            Line(a, c, width, layer, place, into, net);
-            Line(c, b, width, layer, place, into, net);
-            Line(b, d, width, layer, place, into, net);
-            Line(d, a, width, layer, place, into, net);
+            Line(a, c, width, layer, place, net);
+            Line(c, b, width, layer, place, net);
+            Line(b, d, width, layer, place, net);
+            Line(d, a, width, layer, place, net);
         } else if (kind == "circle") {
             const Point c = Pt(Need(item, "center"), place), e = Pt(Need(item, "end"), place);
             const HostPoint p = Place(c, place);
             const double r = std::hypot(static_cast<double>(e.x - c.x), static_cast<double>(e.y - c.y));
             // A disc is a ring of half its radius as wide as the radius.
             const bool disc = Filled(item, false);
-            ojson a = Item("arc");
-            a["x"] = Len(p.x);
-            a["y"] = Len(p.y);
-            a["radius"] = Len(disc ? r / 2 : r);
-            a["startAngle"] = 0;
-            a["endAngle"] = 360;
-            a["width"] = Len(disc ? r + static_cast<double>(width) : static_cast<double>(width));
-            a["layer"] = layer;
-            if (!net.empty()) a["net"] = net;
-            into.push_back(std::move(a));
+            w_.Object();
+            w_.Str("kind", "arc");
+            w_.Str("x", Len(p.x));
+            w_.Str("y", Len(p.y));
+            w_.Str("radius", Len(disc ? r / 2 : r));
+            w_.Count("startAngle", 0);
+            w_.Count("endAngle", 360);
+            w_.Str("width", Len(disc ? r + static_cast<double>(width) : static_cast<double>(width)));
+            w_.Str("layer", layer);
+            if (!net.empty()) w_.Str("net", net);
+            w_.End();
         } else if (kind == "arc") {
-            ArcDrawing(item, place, into, net, layer, width);
+            ArcDrawing(item, place, net, layer, width);
         } else if (kind == "poly") {
-            const ojson outline = Outline(Need(item, "pts"), place, item);
+            const std::vector<HostPoint> outline = OutlineOf(Need(item, "pts"), place, item);
             const bool filled = Filled(item, !item.Find("fill"));
-            if (outline.size() >= 3 && filled) {
-                ojson r = {{"kind", "region"}, {"outline", outline}, {"layer", layer}};
-                if (!net.empty()) r["net"] = net;
-                into.push_back(std::move(r));
-            }
+            if (outline.size() >= 3 && filled) Region(outline, layer, net);
             if (width > 0 || !filled) {
-                for (size_t i = 0; i + 1 < outline.size() || (i + 1 == outline.size() && outline.size() > 2); ++i) {
-                    const ojson& p = outline[i];
-                    const ojson& q = outline[(i + 1) % outline.size()];
-                    ojson t = Item("track");
-                    t["x1"] = p[0];
-                    t["y1"] = p[1];
-                    t["x2"] = q[0];
-                    t["y2"] = q[1];
-                    t["width"] = MmText(width);
-                    t["layer"] = layer;
-                    if (!net.empty()) t["net"] = net;
-                    into.push_back(std::move(t));
-                }
+                const size_t n = outline.size();
+                for (size_t i = 0; i + 1 < n || (i + 1 == n && n > 2); ++i)
+                    TrackItem(outline[i], outline[(i + 1) % n], width, layer, net);
             }
         } else if (kind == "curve") {
             std::vector<Point> p;
-            for (const Node& c : Need(item, "pts").children)
+            for (const Node& c : Need(item, "pts").Children())
                 if (c.Head() == "xy") p.push_back(Pt(c, place));
             if (p.size() != 4) item.Fail("a curve has four points");
             Approximate("curves drawn as 16 straight tracks", "curve", item);
@@ -821,14 +1084,14 @@ private:
                                         t * t * t * static_cast<double>(get(p[3])));
                 };
                 const Point next{at([](Point q) { return q.x; }), at([](Point q) { return q.y; })};
-                Line(last, next, width, layer, place, into, net);
+                Line(last, next, width, layer, place, net);
                 last = next;
             }
         }
     }
 
-    void ArcDrawing(const Node& item, const Placement& place, ojson& into, const std::string& net,
-                    const std::string& layer, int64_t width) {
+    void ArcDrawing(const Node& item, const Placement& place, std::string_view net, std::string_view layer,
+                    int64_t width) {
         Point s, m, e;
         if (item.Find("mid")) {
             s = Pt(Need(item, "start"), place);
@@ -845,15 +1108,10 @@ private:
             m = {c.x + mr.x, c.y + mr.y};
             e = {c.x + er.x, c.y + er.y};
         }
-        ojson a = Item("arc");
-        if (!ArcThrough(Place(s, place), Place(m, place), Place(e, place), a)) {
-            Line(s, e, width, layer, place, into, net);
-            return;
-        }
-        a["width"] = MmText(width);
-        a["layer"] = layer;
-        if (!net.empty()) a["net"] = net;
-        into.push_back(std::move(a));
+        if (const std::optional<HostArc> arc = ArcThrough(Place(s, place), Place(m, place), Place(e, place)))
+            ArcItem(*arc, width, layer, net);
+        else
+            Line(s, e, width, layer, place, net);
     }
 
     // ---- texts ----
@@ -864,23 +1122,27 @@ private:
         bool mirrored = false, hidden = false;
     };
 
+    // "(hide yes)" among the elements (KiCad 8).
+    static bool HideYes(const Node& list) {
+        const Node* h = list.Find("hide");
+        if (!h) return false;
+        const Elements e = h->Children();
+        return e.size() > 1 && e[1].Text() == "yes";
+    }
+
     static TextStyle StyleOf(const Node& item) {
         TextStyle s;
-        if (item.HasWord("hide")) s.hidden = true;
-        if (const Node* h = item.Find("hide"); h && h->children.size() > 1 && h->children[1].text == "yes")
-            s.hidden = true;
+        if (item.HasWord("hide") || HideYes(item)) s.hidden = true;
         const Node* effects = item.Find("effects");
         if (!effects) return s;
-        if (effects->HasWord("hide")) s.hidden = true;
-        if (const Node* h = effects->Find("hide"); h && h->children.size() > 1 && h->children[1].text == "yes")
-            s.hidden = true;
+        if (effects->HasWord("hide") || HideYes(*effects)) s.hidden = true;
         if (const Node* font = effects->Find("font")) {
             if (const Node* size = font->Find("size")) {
                 s.height = std::max<int64_t>(0, Nm(Arg(*size, 1, "height")));
                 s.width = std::max<int64_t>(0, Nm(Arg(*size, 2, "width")));
             }
-            s.stroke = font->Find("thickness") ? std::max<int64_t>(0, Nm(Arg(*font->Find("thickness"), 1, "value")))
-                                               : s.height * 15 / 100;
+            const Node* thickness = font->Find("thickness");
+            s.stroke = thickness ? std::max<int64_t>(0, Nm(Arg(*thickness, 1, "value"))) : s.height * 15 / 100;
         }
         if (const Node* j = effects->Find("justify")) {
             s.hJustify = j->HasWord("left") ? -1 : j->HasWord("right") ? 1 : 0;
@@ -902,20 +1164,30 @@ private:
         return s;
     }
 
+    // The lines of a text, as a line reader gives them: none for an empty
+    // text, and no empty line after a last line end.
+    static std::vector<std::string_view> LinesOf(std::string_view text) {
+        std::vector<std::string_view> lines;
+        while (!text.empty()) {
+            const size_t end = text.find('\n');
+            lines.push_back(text.substr(0, end));
+            if (end == std::string_view::npos) break;
+            text.remove_prefix(end + 1);
+        }
+        return lines;
+    }
+
     // The host texts that show a KiCad text: one per line, each centred where
-    // KiCad centres that line. `properties` leaves out "kind" and "text".
-    std::vector<ojson> TextsOf(const Node& item, const std::string& text, const Placement& place,
-                               bool properties) {
+    // KiCad centres that line.
+    std::vector<HostText> TextsOf(const Node& item, std::string_view text, const Placement& place) {
         const Node& at = Need(item, "at");
         const Point p = PointOf(at);
         const double angle = AngleOf(at);
         const TextStyle st = StyleOf(item);
-        std::vector<std::string> lines;
-        std::stringstream in(text);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        if (lines.empty()) lines.push_back("");
+        std::vector<std::string_view> lines = LinesOf(text);
+        if (lines.empty()) lines.emplace_back();
         if (lines.size() > 1) Approximate("multi-line texts held as one text per line", "text", item);
-        const std::string layer = LayerOf(Arg(Need(item, "layer"), 1, "layer"));
+        const std::string_view layer = LayerOf(Arg(Need(item, "layer"), 1, "layer"));
         // KiCad's angle turns the text on screen; a mirrored text reads
         // right to left along it, which is the host's mirrored text turned
         // the other way.
@@ -937,9 +1209,9 @@ private:
         }
         const double pitch = static_cast<double>(st.height) * 1.62;
         const double kicadWidth = static_cast<double>(st.width) * 0.8;
-        std::vector<ojson> result;
+        std::vector<HostText> result;
         for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string line = Special(lines[i]);
+            const std::string line = Special(std::string(lines[i]));
             const double chars = static_cast<double>(line.size());
             const double w = chars * static_cast<double>(st.height) * 2 / 3;
             const double h = static_cast<double>(st.height);
@@ -957,48 +1229,53 @@ private:
             double ox = std::cos(ra) * w / 2 - std::sin(ra) * h / 2;
             const double oy = std::sin(ra) * w / 2 + std::cos(ra) * h / 2;
             if (st.mirrored) ox = -ox;
-            double ax = cx - ox, ay = cy - oy;
-            double rotation = r;
-            bool mirrored = st.mirrored;
-            std::string hostLayer = layer;
+            HostText t{std::string(Cut(line, 255)), cx - ox, cy - oy, st.height, st.stroke, r, st.mirrored, layer};
             if (place.inFootprint) {
                 // Back into the footprint's frame: turn back, then undo the
                 // bottom side's mirror.
                 const double fa = -place.angle * std::numbers::pi / 180;
-                const double lx = ax * std::cos(fa) - ay * std::sin(fa);
-                const double ly = ax * std::sin(fa) + ay * std::cos(fa);
-                ax = lx;
-                ay = place.bottom ? -ly : ly;
+                const double lx = t.x * std::cos(fa) - t.y * std::sin(fa);
+                const double ly = t.x * std::sin(fa) + t.y * std::cos(fa);
+                t.x = lx;
+                t.y = place.bottom ? -ly : ly;
                 if (place.bottom) {
-                    rotation = mirrored ? r - 180 + place.angle : r - 180 - place.angle;
-                    mirrored = !mirrored;
-                    hostLayer = OtherSide(layer);
+                    t.rotation = st.mirrored ? r - 180 + place.angle : r - 180 - place.angle;
+                    t.mirrored = !st.mirrored;
+                    t.layer = OtherSide(layer);
                 } else {
-                    rotation = mirrored ? r + place.angle : r - place.angle;
+                    t.rotation = st.mirrored ? r + place.angle : r - place.angle;
                 }
             }
-            ojson t = Object();
-            if (!properties) {
-                t["kind"] = "text";
-                t["text"] = Cut(line, 255);
-            }
-            t["x"] = Len(ax);
-            t["y"] = Len(ay);
-            t["height"] = MmText(st.height);
-            t["width"] = MmText(st.stroke);
-            t["rotation"] = Normal(rotation);
-            if (mirrored) t["mirrored"] = true;
-            t["layer"] = hostLayer;
             result.push_back(std::move(t));
         }
         return result;
     }
 
-    void TextItem(const Node& item, const Placement& place, ojson& into, const std::string& override) {
-        const size_t first = item.text == "fp_text" ? 2 : 1;
-        const std::string text = override.empty() ? Text(Arg(item, first, "text")) : override;
+    // A host text's members; a text object's own begin with its kind and text.
+    void TextMembers(const HostText& t, bool object) {
+        if (object) {
+            w_.Str("kind", "text");
+            w_.Str("text", t.text);
+        }
+        w_.Str("x", Len(t.x));
+        w_.Str("y", Len(t.y));
+        w_.Str("height", MmText(t.height));
+        w_.Str("width", MmText(t.stroke));
+        w_.Float("rotation", Normal(t.rotation));
+        if (t.mirrored) w_.Flag("mirrored", true);
+        w_.Str("layer", t.layer);
+    }
+
+    // A text item, its own text or the one given.
+    void TextItem(const Node& item, const Placement& place, std::optional<std::string_view> given) {
+        const size_t first = item.Head() == "fp_text" ? 2 : 1;
+        const std::string_view text = given ? *given : Text(Arg(item, first, "text"));
         if (StyleOf(item).hidden) return;
-        for (ojson& t : TextsOf(item, text, place, false)) into.push_back(std::move(t));
+        for (const HostText& t : TextsOf(item, text, place)) {
+            w_.Object();
+            TextMembers(t, true);
+            w_.End();
+        }
     }
 
     // ---- dimensions ----
@@ -1006,11 +1283,9 @@ private:
     void Dimension(const Node& item) {
         Approximate("dimensions drawn as lines and text", "dimension", item);
         const Placement none;
-        ojson& into = objects();
-        std::string layer = item.Find("layer") ? LayerOf(Arg(*item.Find("layer"), 1, "layer")) : "Mechanical5";
-        const Node* text = item.Find("gr_text");
-        if (text) {
-            TextItem(*text, none, into, "");
+        std::string_view layer = item.Find("layer") ? LayerOf(Arg(*item.Find("layer"), 1, "layer")) : "Mechanical5";
+        if (const Node* text = item.Find("gr_text")) {
+            TextItem(*text, none, std::nullopt);
             layer = LayerOf(Arg(Need(*text, "layer"), 1, "layer"));
         }
         int64_t width = WidthOf(item, 150000);
@@ -1024,15 +1299,15 @@ private:
             if (!n) continue;
             older = true;
             std::vector<Point> pts;
-            for (const Node& c : Need(*n, "pts").children)
+            for (const Node& c : Need(*n, "pts").Children())
                 if (c.Head() == "xy") pts.push_back(PointOf(c));
-            if (pts.size() == 2) Line(pts[0], pts[1], width, layer, none, into);
+            if (pts.size() == 2) Line(pts[0], pts[1], width, layer, none);
         }
         if (older) return;
         const Node* pts = item.Find("pts");
         if (!pts) return;
         std::vector<Point> p;
-        for (const Node& c : pts->children)
+        for (const Node& c : pts->Children())
             if (c.Head() == "xy") p.push_back(PointOf(c));
         if (p.size() < 2) return;
         const Node* height = item.Find("height");
@@ -1044,77 +1319,96 @@ private:
         const double nx = dy / len * hgt, ny = -dx / len * hgt;
         const Point a{p[0].x + std::llround(nx), p[0].y + std::llround(ny)};
         const Point b{p[1].x + std::llround(nx), p[1].y + std::llround(ny)};
-        Line(p[0], a, width, layer, none, into);
-        Line(p[1], b, width, layer, none, into);
-        Line(a, b, width, layer, none, into);
+        Line(p[0], a, width, layer, none);
+        Line(p[1], b, width, layer, none);
+        Line(a, b, width, layer, none);
     }
 
     // ---- footprints ----
 
-    static std::string FootprintName(const Node& fp) {
-        return fp.children.size() > 1 && !fp.children[1].IsList() ? std::string(fp.children[1].text) : "";
+    static std::string_view FootprintName(const Node& fp) {
+        const Elements e = fp.Children();
+        return e.size() > 1 && !e[1].IsList() ? e[1].Text() : std::string_view();
+    }
+
+    // The list's elements 1 and 2 when it has them: a property's name and
+    // value, an fp_text's kind and text.
+    static bool NamedAs(const Node& list, std::string_view name) {
+        const Elements e = list.Children();
+        auto at = e.begin();
+        if (at == e.end() || ++at == e.end() || at->Text() != name) return false;
+        return ++at != e.end();
     }
 
     // KiCad 8 holds the reference and value as properties with a place.
-    static const Node* Property(const Node& fp, const char* name) {
-        for (const Node& c : fp.children)
-            if (c.Head() == "property" && c.children.size() > 2 && c.children[1].text == name && c.Find("at"))
-                return &c;
+    static const Node* Property(const Node& fp, std::string_view name) {
+        for (const Node& c : fp.Children())
+            if (c.Head() == "property" && NamedAs(c, name) && c.Find("at")) return &c;
         return nullptr;
     }
 
-    static const Node* FpText(const Node& fp, const char* kind) {
-        for (const Node& c : fp.children)
-            if (c.Head() == "fp_text" && c.children.size() > 2 && c.children[1].text == kind) return &c;
-        return Property(fp, kind == std::string("reference") ? "Reference" : "Value");
+    static const Node* FpText(const Node& fp, std::string_view kind) {
+        for (const Node& c : fp.Children())
+            if (c.Head() == "fp_text" && NamedAs(c, kind)) return &c;
+        return Property(fp, kind == "reference" ? "Reference" : "Value");
     }
 
     void Footprint(const Node& fp) {
         const Node& at = Need(fp, "at");
         Placement place{true, PointOf(at), AngleOf(at), false};
-        const std::string side = LayerOf(Arg(Need(fp, "layer"), 1, "layer"));
+        const std::string_view side = LayerOf(Arg(Need(fp, "layer"), 1, "layer"));
         if (side != "TopLayer" && side != "BottomLayer") Need(fp, "layer").Fail("a footprint lies on F.Cu or B.Cu");
         place.bottom = side == "BottomLayer";
-        ojson c = Object();
         const Node* ref = FpText(fp, "reference");
         const Node* value = FpText(fp, "value");
-        const std::string designator = ref ? Text(Arg(*ref, 2, "text")) : "";
-        c["designator"] = Clip(designator, 255, "designators cut to 255 characters", fp);
+        const std::string_view designator = ref ? Text(Arg(*ref, 2, "text")) : "";
+        const std::string_view comment = value ? Text(Arg(*value, 2, "text")) : "";
         owner_ = designator;
-        c["comment"] = Clip(value ? Text(Arg(*value, 2, "text")) : "", 255, "comments cut to 255 characters", fp);
-        c["pattern"] = Clip(FootprintName(fp), 250, "footprint names cut to 250 characters", fp);
+        w_.Object();
+        w_.Str("designator", Clip(designator, 255, "designators cut to 255 characters", fp));
+        w_.Str("comment", Clip(comment, 255, "comments cut to 255 characters", fp));
+        w_.Str("pattern", Clip(FootprintName(fp), 250, "footprint names cut to 250 characters", fp));
         const HostPoint p = Board(place.at);
-        c["x"] = Len(p.x);
-        c["y"] = Len(p.y);
-        c["rotation"] = Normal(place.angle);
-        if (place.bottom) c["side"] = "bottom";
-        c["nameOn"] = ref && !StyleOf(*ref).hidden;
-        c["commentOn"] = value && !StyleOf(*value).hidden;
-        if (ref) c["designatorText"] = TextsOf(*ref, designator, place, true).front();
-        if (value) c["commentText"] = TextsOf(*value, std::string(value->children[2].text), place, true).front();
-        if (const Node* model = fp.Find("model"); model && model->children.size() > 1)
-            c["model"] = Cut(Text(model->children[1]), 255);
-        ojson& prims = c["primitives"] = ojson::array();
-        for (const Node& item : fp.children) FootprintItem(item, place, prims, &fp);
-        out_.description["components"].push_back(std::move(c));
+        w_.Str("x", Len(p.x));
+        w_.Str("y", Len(p.y));
+        w_.Float("rotation", Normal(place.angle));
+        if (place.bottom) w_.Str("side", "bottom");
+        w_.Flag("nameOn", ref && !StyleOf(*ref).hidden);
+        w_.Flag("commentOn", value && !StyleOf(*value).hidden);
+        if (ref) {
+            w_.Object("designatorText");
+            TextMembers(TextsOf(*ref, designator, place).front(), false);
+            w_.End();
+        }
+        if (value) {
+            w_.Object("commentText");
+            TextMembers(TextsOf(*value, comment, place).front(), false);
+            w_.End();
+        }
+        if (const Node* model = fp.Find("model"); model && model->Children().size() > 1)
+            w_.Str("model", Cut(Text(model->Children()[1]), 255));
+        w_.Array("primitives");
+        for (const Node& item : fp.Children()) FootprintItem(item, place, &fp);
+        w_.End();
+        w_.End();
     }
 
-    void FootprintItem(const Node& item, const Placement& place, ojson& prims, const Node* board) {
+    void FootprintItem(const Node& item, const Placement& place, const Node* board) {
         if (!item.IsList()) return;
-        const std::string_view h = item.text;
-        if (h == "pad") Pad(item, place, prims);
-        else if (h == "fp_text") {
-            const std::string kind = Text(Arg(item, 1, "kind"));
+        const std::string_view h = item.Head();
+        if (h == "pad") {
+            Pad(item, place);
+        } else if (h == "fp_text") {
+            const std::string_view kind = Text(Arg(item, 1, "kind"));
             if (board && (kind == "reference" || kind == "value")) return;
-            TextItem(item, place, prims, "");
+            TextItem(item, place, std::nullopt);
         } else if (h == "property") {
-            if (library_ && item.Find("at") && item.children.size() > 2 &&
-                (item.children[1].text == "Reference" || item.children[1].text == "Value"))
-                TextItem(item, place, prims, Text(item.children[2]));
-        } else if (h.rfind("fp_", 0) == 0 && h != "fp_text") {
-            Drawing(item, place, prims, "");
+            if (library_ && item.Find("at") && (NamedAs(item, "Reference") || NamedAs(item, "Value")))
+                TextItem(item, place, Text(item.Children()[2]));
+        } else if (h.starts_with("fp_")) {
+            Drawing(item, place, {});
         } else if (h == "zone") {
-            Zone(item, place, prims);
+            Zone(item, place);
         } else if (!IsIgnoredFootprintToken(h)) {
             Skipped(item);
         }
@@ -1133,10 +1427,10 @@ private:
 
     // ---- pads ----
 
-    void Pad(const Node& pad, const Placement& place, ojson& prims) {
-        const std::string name = Clip(Text(Arg(pad, 1, "number")), 20, "pad names cut to 20 characters", pad);
-        const std::string type = Text(Arg(pad, 2, "type"));
-        const std::string shape = Text(Arg(pad, 3, "shape"));
+    void Pad(const Node& pad, const Placement& place) {
+        const std::string name(Clip(Text(Arg(pad, 1, "number")), 20, "pad names cut to 20 characters", pad));
+        const std::string_view type = Text(Arg(pad, 2, "type"));
+        const std::string_view shape = Text(Arg(pad, 3, "shape"));
         const std::string what = "pad " + (owner_.empty() ? "" : owner_ + "-") + name;
         const Node& at = Need(pad, "at");
         const Point local = PointOf(at);
@@ -1147,29 +1441,29 @@ private:
         if (sx < 0 || sy < 0) sizeNode->Fail("a pad's size cannot be negative");
         // Pad angles in a board file include the footprint's rotation.
         const double own = library_ ? angle : angle - place.angle;
-        ojson p = Item("pad");
-        p["name"] = name;
         const HostPoint hp = Local(local, place);
-        p["x"] = Len(hp.x);
-        p["y"] = Len(hp.y);
         // The layers the pad has copper on.
         bool front = false, back = false, allCopper = false;
-        std::string other;  // the first other layer: a pad without copper lies there
-        if (const Node* layers = pad.Find("layers"))
-            for (size_t i = 1; i < layers->children.size(); ++i) {
-                const std::string& l = Text(layers->children[i]);
+        std::string_view other;  // the first other layer: a pad without copper lies there
+        if (const Node* layers = pad.Find("layers")) {
+            bool head = true;
+            for (const Node& n : layers->Children()) {
+                if (std::exchange(head, false)) continue;
+                const std::string_view l = Text(n);
                 if (l == "*.Cu" || l == "F&B.Cu") allCopper = true;
                 else if (l == "F.Cu") front = true;
                 else if (l == "B.Cu") back = true;
-                else if (l.find('*') != std::string::npos) continue;
-                else if (HostLayer(l).empty()) layers->children[i].Fail("unknown layer " + Quoted(l));
+                else if (l.find('*') != std::string_view::npos) continue;
+                else if (HostLayer(l).empty()) n.Fail("unknown layer " + Quoted(l));
                 else if (other.empty()) other = HostLayer(l);
             }
+        }
         int64_t hole = 0;
         if (const Node* drill = pad.Find("drill")) {
             std::vector<int64_t> d;
-            for (size_t i = 1; i < drill->children.size(); ++i)
-                if (IsNumber(drill->children[i])) d.push_back(Nm(drill->children[i]));
+            bool head = true;
+            for (const Node& n : drill->Children())
+                if (!std::exchange(head, false) && IsNumber(n)) d.push_back(Nm(n));
             if (!d.empty()) hole = d.size() > 1 ? std::min(d[0], d[1]) : d[0];
             if (drill->HasWord("oval") && d.size() > 1 && d[0] != d[1])
                 Approximate("oblong holes held as round holes", what, pad);
@@ -1191,15 +1485,15 @@ private:
             Approximate("holes larger than their pad cut to the pad", what, pad);
             hole = std::min(sx, sy);
         }
-        std::string layer;
+        std::string_view layer;
         if (through) layer = "MultiLayer";
         else if (front || (allCopper && !back)) layer = "TopLayer";
         else if (back) layer = "BottomLayer";
         else layer = other.empty() ? "TopLayer" : other;
         if (layer != "MultiLayer" && place.bottom) layer = OtherSide(layer);
-        p["layer"] = layer;
         if (type == "connect") Approximate("connector pads held as surface pads", what, pad);
-        std::string hostShape = "rectangle";
+        std::string_view hostShape = "rectangle";
+        std::optional<int> cornerRadius;
         if (shape == "circle") {
             hostShape = "round";
             sy = sx;
@@ -1211,67 +1505,84 @@ private:
             const Node* ratio = pad.Find("roundrect_rratio");
             const double r = ratio ? Number(Arg(*ratio, 1, "ratio")) : 0.25;
             hostShape = "roundedRectangle";
-            p["cornerRadius"] = static_cast<int>(std::lround(std::clamp(r, 0.0, 0.5) * 200));
+            cornerRadius = static_cast<int>(std::lround(std::clamp(r, 0.0, 0.5) * 200));
         } else if (shape == "trapezoid") {
             Approximate("trapezoid pads held as rectangles", what, pad);
         } else if (shape == "custom") {
             Approximate("custom pads drawn as their anchor and copper shapes", what, pad);
             const Node* options = pad.Find("options");
             const Node* anchor = options ? options->Find("anchor") : nullptr;
-            hostShape = anchor && anchor->children.size() > 1 && anchor->children[1].text == "rect" ? "rectangle"
-                                                                                                  : "round";
+            const bool rect = anchor && anchor->Children().size() > 1 && anchor->Children()[1].Text() == "rect";
+            hostShape = rect ? "rectangle" : "round";
         } else {
             Arg(pad, 3, "shape").Fail("unknown pad shape " + Quoted(shape));
         }
         if (pad.Find("chamfer_ratio") && pad.Find("chamfer"))
             Approximate("chamfered pads held without their chamfers", what, pad);
-        p["shape"] = hostShape;
-        p["size"] = ojson::array({MmText(sx), MmText(sy)});
-        if (hole > 0) p["hole"] = MmText(hole);
-        p["rotation"] = Normal(place.bottom ? -own : own);
-        const std::string net = NetOf(pad);
-        if (!net.empty()) p["net"] = net;
-        ojson plane = ojson::object();
-        if (const Node* m = pad.Find("solder_mask_margin")) plane["solderMask"] = MmText(Nm(Arg(*m, 1, "value")));
-        if (const Node* m = pad.Find("solder_paste_margin")) plane["pasteMask"] = MmText(Nm(Arg(*m, 1, "value")));
+        const std::string_view net = NetOf(pad);
+        const Node* mask = pad.Find("solder_mask_margin");
+        const Node* paste = pad.Find("solder_paste_margin");
+        const int64_t maskMargin = mask ? Nm(Arg(*mask, 1, "value")) : 0;
+        const int64_t pasteMargin = paste ? Nm(Arg(*paste, 1, "value")) : 0;
         if (pad.Find("solder_paste_margin_ratio") || pad.Find("solder_paste_ratio"))
             Approximate("paste margin ratios left out", what, pad);
-        if (!plane.empty()) p["plane"] = plane;
-        prims.push_back(std::move(p));
-        if (shape == "custom") CustomShapes(pad, place, local, own, layer, net, prims);
+        w_.Object();
+        w_.Str("kind", "pad");
+        w_.Str("name", name);
+        w_.Str("x", Len(hp.x));
+        w_.Str("y", Len(hp.y));
+        w_.Str("layer", layer);
+        if (cornerRadius) w_.Count("cornerRadius", static_cast<uint64_t>(*cornerRadius));
+        w_.Str("shape", hostShape);
+        w_.Array("size");
+        w_.Str(MmText(sx));
+        w_.Str(MmText(sy));
+        w_.End();
+        if (hole > 0) w_.Str("hole", MmText(hole));
+        w_.Float("rotation", Normal(place.bottom ? -own : own));
+        if (!net.empty()) w_.Str("net", net);
+        if (mask || paste) {
+            w_.Object("plane");
+            if (mask) w_.Str("solderMask", MmText(maskMargin));
+            if (paste) w_.Str("pasteMask", MmText(pasteMargin));
+            w_.End();
+        }
+        w_.End();
+        if (shape == "custom") CustomShapes(pad, place, local, own, layer, net);
     }
 
     // A custom pad's shapes, in the pad's frame, as copper of the footprint.
-    void CustomShapes(const Node& pad, const Placement& place, Point at, double own, const std::string& layer,
-                      const std::string& net, ojson& prims) {
+    void CustomShapes(const Node& pad, const Placement& place, Point at, double own, std::string_view layer,
+                      std::string_view net) {
         const Node* shapes = pad.Find("primitives");
         if (!shapes) return;
-        std::vector<std::string> layers = {layer};
+        std::vector<std::string_view> layers = {layer};
         if (layer == "MultiLayer") layers = {"TopLayer", "BottomLayer"};
         Placement inPad = place;
         inPad.inPad = true;
         inPad.padAt = at;
         inPad.padAngle = own;
-        for (const Node& s : shapes->children)
+        for (const Node& s : shapes->Children())
             if (s.IsList())
-                for (const std::string& l : layers) Drawing(s, inPad, prims, net, l);
+                for (const std::string_view l : layers) Drawing(s, inPad, net, l);
     }
 };
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw ReadError(path + ": cannot be read");
-    std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-    in.seekg(0);
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw ReadError(path + ": cannot be read");
-    return text;
+std::unique_ptr<Tree> ReadFile(const std::string& path) {
+    try {
+        return kicad::ParseFile(path);
+    } catch (const FileError& e) {
+        throw ReadError(path + ": " + e.what());
+    } catch (const InputError& e) {
+        throw ReadError(Located(path, e));
+    }
 }
 
-std::unique_ptr<Tree> ParseFile(const std::string& path, std::string text) {
+std::unique_ptr<Tree> ParseText(const std::string& name, const std::string& text) {
     try {
-        return Parse(std::move(text));
+        return Parse(text);
     } catch (const InputError& e) {
-        throw ReadError(path + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what());
+        throw ReadError(Located(name, e));
     }
 }
 
@@ -1312,7 +1623,7 @@ Reading Read(const std::string& path) {
     const InputKind kind = KindOf(path);
     try {
         if (kind == InputKind::Board) {
-            const std::unique_ptr<Tree> tree = ParseFile(path, FileText(path));
+            const std::unique_ptr<Tree> tree = ReadFile(path);
             const Node& root = tree->Root();
             fs::path project = fs::path(path).replace_extension(".kicad_pro");
             std::error_code ec;
@@ -1331,36 +1642,40 @@ Reading Read(const std::string& path) {
         }
         std::vector<std::pair<std::string, std::unique_ptr<Tree>>> roots;
         for (const std::string& f : files) {
-            std::unique_ptr<Tree> tree = ParseFile(f, FileText(f));
+            std::unique_ptr<Tree> tree = ReadFile(f);
             const Node& root = tree->Root();
-            if (root.text != "footprint" && root.text != "module")
-                throw ReadError(f + ":" + std::to_string(root.line) + ":" + std::to_string(root.column) +
-                                ": expected a footprint, found " + Quoted("(" + std::string(root.text)));
+            if (root.Head() != "footprint" && root.Head() != "module") {
+                try {
+                    root.Fail("expected a footprint, found " + Quoted("(" + std::string(root.Head())));
+                } catch (const InputError& e) {
+                    throw ReadError(Located(f, e));
+                }
+            }
             roots.emplace_back(f, std::move(tree));
         }
         Reader(path, reading).Library(roots);
         return reading;
     } catch (const InputError& e) {
-        throw ReadError(path + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what());
+        throw ReadError(Located(path, e));
     }
 }
 
 Reading ReadText(const std::string& name, const std::string& text) {
     Reading reading;
-    std::unique_ptr<Tree> tree = ParseFile(name, text);
+    std::unique_ptr<Tree> tree = ParseText(name, text);
     const Node& root = tree->Root();
     try {
-        if (root.text == "kicad_pcb") {
+        if (root.Head() == "kicad_pcb") {
             Reader(name, reading).Board(root, "");
-        } else if (root.text == "footprint" || root.text == "module") {
+        } else if (root.Head() == "footprint" || root.Head() == "module") {
             std::vector<std::pair<std::string, std::unique_ptr<Tree>>> one;
             one.emplace_back(name, std::move(tree));
             Reader(name, reading).Library(one);
         } else {
-            root.Fail("expected a board or a footprint, found " + Quoted("(" + std::string(root.text)));
+            root.Fail("expected a board or a footprint, found " + Quoted("(" + std::string(root.Head())));
         }
     } catch (const InputError& e) {
-        throw ReadError(name + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what());
+        throw ReadError(Located(name, e));
     }
     return reading;
 }

@@ -5,12 +5,12 @@
 // that description out. docs/kicad-input.md gives the mapping.
 #pragma once
 
-#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "json/JsonTree.h"
 
 namespace kicad {
 
@@ -28,7 +28,8 @@ struct Approximation {
 };
 
 struct Reading {
-    nlohmann::ordered_json description;
+    // The description, finished once read.
+    std::unique_ptr<hostpcb::JsonTree> description = std::make_unique<hostpcb::JsonTree>();
     std::vector<Approximation> approximations;
     // Tokens of newer versions skipped: "FILE:LINE: unknown token ...".
     std::vector<std::string> skipped;

@@ -25,8 +25,8 @@ bool LoadKicad(Database& db, const std::string& path, Document*& doc, std::strin
     if (kicad::KindOf(path) == kicad::InputKind::None) return false;
     try {
         LastReading() = kicad::Read(path);
-        doc = LoadDescription(db, path, LastReading().description, error);
-        LastReading().description = nullptr;
+        doc = LoadDescription(db, path, LastReading().description->Root(), error);
+        LastReading().description.reset();
     } catch (const kicad::ReadError& e) {
         error = e.what();
     } catch (const std::exception& e) {

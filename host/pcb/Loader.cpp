@@ -56,46 +56,11 @@ struct Node {
     }
 };
 
-// The type a value of a parsed description has once written out and read
-// back: a number without a sign is unsigned, and a float that is not finite
-// is written as null.
-json::value_t TypeRead(const nlohmann::ordered_json& v) {
-    if (v.is_number_integer() && v.get<int64_t>() >= 0) return json::value_t::number_unsigned;
-    if (v.is_number_float() && !std::isfinite(v.get<double>())) return json::value_t::null;
-    return v.type();
-}
-
-// A value of a parsed description into `tree`, as reading its text would
-// put it there.
-void Fill(JsonTree& tree, const nlohmann::ordered_json& v) {
-    switch (TypeRead(v)) {
-    case json::value_t::object:
-        tree.Open(json::value_t::object);
-        for (const auto& [key, member] : v.items()) {
-            tree.SetKey(key);
-            Fill(tree, member);
-        }
-        tree.Close();
-        break;
-    case json::value_t::array:
-        tree.Open(json::value_t::array);
-        for (const auto& element : v) Fill(tree, element);
-        tree.Close();
-        break;
-    case json::value_t::string: tree.String(v.get_ref<const std::string&>()); break;
-    case json::value_t::boolean: tree.Flag(v.get<bool>()); break;
-    case json::value_t::number_integer: tree.Integer(v.get<int64_t>()); break;
-    case json::value_t::number_unsigned: tree.Unsigned(v.get<uint64_t>()); break;
-    case json::value_t::number_float: tree.Float(v.get<double>()); break;
-    default: tree.Null(); break;
-    }
-}
-
 // Where the loader takes the document's values from: the description's
 // text, each value read when it is wanted, or a description already parsed.
 struct Source {
     ByteReader* reader = nullptr;
-    const nlohmann::ordered_json* parsed = nullptr;
+    const JsonValue* parsed = nullptr;
     DocumentOutline outline;
 };
 
@@ -455,13 +420,8 @@ private:
         static const JsonValue anArray(json::value_t::array);
         const TopKey& k = *Top(key);
         if (k.type == json::value_t::array) return Node{anArray, nullptr, key, Node::NoIndex};
-        if (source_.parsed) {
-            holder.Clear();
-            Fill(holder, source_.parsed->at(k.name));
-            holder.Finish();
-        } else {
-            ReadValue(*source_.reader, k, holder);
-        }
+        if (source_.parsed) return Node{source_.parsed->at(k.name), nullptr, key, Node::NoIndex};
+        ReadValue(*source_.reader, k, holder);
         return Node{holder.Root(), nullptr, key, Node::NoIndex};
     }
 
@@ -479,14 +439,8 @@ private:
             });
             return;
         }
-        JsonTree tree;
         size_t i = 0;
-        for (const auto& element : source_.parsed->at(k->name)) {
-            tree.Clear();
-            Fill(tree, element);
-            tree.Finish();
-            each(Node{tree.Root(), nullptr, key, i++});
-        }
+        for (const JsonValue& element : source_.parsed->at(k->name)) each(Node{element, nullptr, key, i++});
     }
 
     // ---- document values ----
@@ -1424,10 +1378,10 @@ Document* Load(Database& db, const std::string& path, Source& source, std::strin
             return nullptr;
         }
     } else {
-        source.outline.type = TypeRead(*source.parsed);
+        source.outline.type = source.parsed->type();
         if (source.parsed->is_object())
-            for (const auto& [key, value] : source.parsed->items())
-                source.outline.keys.push_back({key, 0, TypeRead(value), false});
+            for (const JsonValue& value : *source.parsed)
+                source.outline.keys.push_back({std::string(value.Key()), 0, value.type(), false});
     }
     auto doc = std::make_unique<Document>();
     doc->sourcePath = path;
@@ -1483,8 +1437,7 @@ Document* LoadDocumentText(Database& db, const std::string& path, const std::str
     });
 }
 
-Document* LoadDescription(Database& db, const std::string& path, const nlohmann::ordered_json& description,
-                          std::string& error) {
+Document* LoadDescription(Database& db, const std::string& path, const JsonValue& description, std::string& error) {
     return WithinMemory(path, error, [&] {
         Source source{nullptr, &description, {}};
         return Load(db, path, source, error);

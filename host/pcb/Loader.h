@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "json/JsonTree.h"
 
 #include "Database.h"
 
@@ -18,9 +18,8 @@ Document* LoadDocument(Database& db, const std::string& path, std::string& error
 Document* LoadDocumentText(Database& db, const std::string& path, const std::string& text, std::string& error);
 
 // The same from a description already parsed, as loading its text would
-// give it.
-Document* LoadDescription(Database& db, const std::string& path, const nlohmann::ordered_json& description,
-                          std::string& error);
+// give it: the root of a finished tree.
+Document* LoadDescription(Database& db, const std::string& path, const JsonValue& description, std::string& error);
 
 // A KiCad board or footprint library (docs/kicad-input.md): false when
 // `path` is none; else `doc` as LoadDocument gives it.

@@ -1,11 +1,50 @@
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "Fixture.h"
 
 namespace hostpcb::test {
 namespace {
+
+// A parsed document as the loader's tree, with the types reading its text
+// would give: a number without a sign is unsigned, and a float that is not
+// finite is written as null.
+void Fill(JsonTree& tree, const nlohmann::ordered_json& v) {
+    if (v.is_object()) {
+        tree.Open(json::value_t::object);
+        for (const auto& [key, member] : v.items()) {
+            tree.SetKey(key);
+            Fill(tree, member);
+        }
+        tree.Close();
+    } else if (v.is_array()) {
+        tree.Open(json::value_t::array);
+        for (const auto& element : v) Fill(tree, element);
+        tree.Close();
+    } else if (v.is_string()) {
+        tree.String(v.get_ref<const std::string&>());
+    } else if (v.is_boolean()) {
+        tree.Flag(v.get<bool>());
+    } else if (v.is_number_integer() && v.get<int64_t>() >= 0) {
+        tree.Unsigned(v.get<uint64_t>());
+    } else if (v.is_number_integer()) {
+        tree.Integer(v.get<int64_t>());
+    } else if (v.is_number_float() && std::isfinite(v.get<double>())) {
+        tree.Float(v.get<double>());
+    } else {
+        tree.Null();
+    }
+}
+
+std::unique_ptr<JsonTree> TreeOf(const nlohmann::ordered_json& v) {
+    auto tree = std::make_unique<JsonTree>();
+    Fill(*tree, v);
+    tree->Finish();
+    return tree;
+}
 
 struct ErrorCase {
     const char* description;
@@ -187,7 +226,7 @@ TEST_P(LoaderErrors, SameFromAParsedDescription) {
         expected.find("is given twice") != std::string::npos)
         GTEST_SKIP() << "a fault of the text";
     std::string error;
-    EXPECT_EQ(LoadDescription(State().db, "board.json", parsed, error), nullptr);
+    EXPECT_EQ(LoadDescription(State().db, "board.json", TreeOf(parsed)->Root(), error), nullptr);
     EXPECT_EQ(error, expected) << c.description;
 }
 
@@ -295,7 +334,7 @@ TEST_P(Examples, DescribeAlikeFromAParsedDescription) {
     std::string error;
     Document* fromText = LoadDocument(State().db, path, error);
     ASSERT_NE(fromText, nullptr) << error;
-    Document* fromParsed = LoadDescription(State().db, path, parsed, error);
+    Document* fromParsed = LoadDescription(State().db, path, TreeOf(parsed)->Root(), error);
     ASSERT_NE(fromParsed, nullptr) << error;
     std::vector<std::string> text, parsedLines;
     HostPcb_Describe(fromText->board, Collect, &text);

@@ -166,7 +166,7 @@ TEST_P(DemoBoard, HasKicadsNetClasses) {
     const fs::path board = GetParam();
     const nlohmann::json ref = ReferenceOf(board);
     if (ref.is_null()) GTEST_SKIP() << "no reference for " << board;
-    const nlohmann::ordered_json description = kicad::Read(board.string()).description;
+    const nlohmann::ordered_json description = hostpcb::ToJson(kicad::Read(board.string()).description->Root());
     std::map<std::string, std::map<std::string, int64_t>> rules;
     for (const auto& rule : description["rules"]) {
         auto& values = rules[rule["name"]];
