@@ -114,6 +114,21 @@ int64_t Nm(const Node& n) {
     return std::llround(mm * NmPerMm);
 }
 
+struct Point {
+    int64_t x = 0, y = 0;
+};
+
+// The point of two nodes when both are numbers, read once as Nm reads them
+// (and failing as it does for a length out of range); false otherwise.
+bool NumberPair(const Node& x, const Node& y, Point& p) {
+    if (x.type() == Node::Atom && y.type() == Node::Atom && Millionths(x.Text(), p.x) && Millionths(y.Text(), p.y) &&
+        std::max(std::abs(p.x), std::abs(p.y)) <= 2147483647)
+        return true;
+    if (!IsNumber(x) || !IsNumber(y)) return false;
+    p = {Nm(x), Nm(y)};
+    return true;
+}
+
 // The list's element `i` (the head is 0), which must be there.
 const Node& Arg(const Node& list, size_t i, const char* what) {
     const Elements elements = list.Children();
@@ -128,10 +143,6 @@ std::string_view Text(const Node& n) {
     if (n.IsList()) n.Fail("expected a string, found a list");
     return n.Text();
 }
-
-struct Point {
-    int64_t x = 0, y = 0;
-};
 
 // The angle of an "(at x y [angle] [unlocked])", 0 when it has none.
 double AngleOf(const Node& at) {
@@ -490,7 +501,7 @@ private:
     }
 
     static bool IsIgnoredBoardToken(std::string_view h) {
-        static const std::set<std::string, std::less<>> ignored = {
+        static const std::unordered_set<std::string_view> ignored = {
             "version", "host", "generator", "generator_version", "general", "paper", "page", "title_block",
             "layers", "setup", "net", "net_class", "target", "group", "embedded_fonts", "embedded_files",
             "property"};
@@ -507,7 +518,12 @@ private:
     }
 
     static Point Turn(Point p, double degrees) {
+        // Quarter turns, as most parts are placed, exactly: what rounding
+        // the turn by sine and cosine gives, without them.
         if (degrees == 0) return p;
+        if (degrees == 90 || degrees == -270) return {p.y, -p.x};
+        if (degrees == 180 || degrees == -180) return {-p.x, -p.y};
+        if (degrees == 270 || degrees == -90) return {-p.y, p.x};
         const double a = degrees * std::numbers::pi / 180.0;
         const double c = std::cos(a), s = std::sin(a);
         // Counter-clockwise on screen, with y growing down.
@@ -516,47 +532,67 @@ private:
     }
 
     static bool IsPointHead(std::string_view h) {
-        return h == "at" || h == "start" || h == "end" || h == "mid" || h == "center" || h == "xy";
+        switch (h.size()) {
+        case 2: return h == "at" || h == "xy";
+        case 3: return h == "end" || h == "mid";
+        case 5: return h == "start";
+        case 6: return h == "center";
+        default: return false;
+        }
     }
 
     // Every point of an item, placed; a footprint's items through its
-    // placement, the footprint's own place aside.
-    static void Points(const Node& item, const Placement& place, Point& lo, Point& hi) {
-        const std::string_view h = item.Head();
-        if (h == "footprint" || h == "module") {
-            const Node* at = item.Find("at");
-            if (!at) return;
-            const Placement inner{true, PointOf(*at), AngleOf(*at), false};
-            Extend(inner.at, lo, hi);
-            for (const Node& c : item.Children())
-                if (c.IsList() && &c != at) Points(c, inner, lo, hi);
-            return;
-        }
-        if (IsPointHead(h)) {
-            const Elements e = item.Children();
-            auto x = e.begin();
-            if (x != e.end()) ++x;
-            auto y = x;
-            if (y != e.end()) ++y;
-            if (y != e.end() && IsNumber(*x) && IsNumber(*y)) {
-                Point p{Nm(*x), Nm(*y)};
-                if (place.inFootprint) {
-                    p = Turn(p, place.angle);
-                    p = {p.x + place.at.x, p.y + place.at.y};
-                }
-                Extend(p, lo, hi);
-                return;
+    // placement, the footprint's own place aside. The item's nodes are
+    // walked front to back, and a list that is a point, or whose points do
+    // not count, is passed over whole.
+    static void Points(const Node& item, const Placement& place, Point& lo, Point& hi, const Node* own = nullptr) {
+        for (const Node* n = &item; n != item.Next();) {
+            if (!n->IsList() || n == own) {
+                n = n->Next();
+                continue;
             }
+            const std::string_view h = n->Head();
+            if (n != &item && (h == "footprint" || h == "module")) {
+                FootprintPoints(*n, lo, hi);
+                n = n->Next();
+                continue;
+            }
+            if (IsPointHead(h)) {
+                const Elements e = n->Children();
+                auto x = e.begin();
+                if (x != e.end()) ++x;
+                auto y = x;
+                if (y != e.end()) ++y;
+                if (Point p; y != e.end() && NumberPair(*x, *y, p)) {
+                    if (place.inFootprint) {
+                        p = Turn(p, place.angle);
+                        p = {p.x + place.at.x, p.y + place.at.y};
+                    }
+                    Extend(p, lo, hi);
+                    n = n->Next();
+                    continue;
+                }
+            }
+            if (h == "model" || h == "filled_polygon" || h == "fill_segments") n = n->Next();
+            else ++n;
         }
-        if (h == "model" || h == "filled_polygon" || h == "fill_segments") return;
-        for (const Node& c : item.Children())
-            if (c.IsList()) Points(c, place, lo, hi);
+    }
+
+    static void FootprintPoints(const Node& fp, Point& lo, Point& hi) {
+        const Node* at = fp.Find("at");
+        if (!at) return;
+        const Placement inner{true, PointOf(*at), AngleOf(*at), false};
+        Extend(inner.at, lo, hi);
+        Points(fp, inner, lo, hi, at);
     }
 
     void FindOrigin(const Node& root) {
         Point lo{INT64_MAX, INT64_MAX}, hi{INT64_MIN, INT64_MIN};
         for (const Node& c : root.Children())
-            if (c.IsList() && !IsIgnoredBoardToken(c.Head())) Points(c, Placement{}, lo, hi);
+            if (c.IsList() && !IsIgnoredBoardToken(c.Head())) {
+                if (c.Head() == "footprint" || c.Head() == "module") FootprintPoints(c, lo, hi);
+                else Points(c, Placement{}, lo, hi);
+            }
         if (lo.x > hi.x) lo = hi = {0, 0};
         if (hi.x - lo.x > MaxExtent || hi.y - lo.y > MaxExtent)
             root.Fail("the board is larger than the host can hold (5 m)");
@@ -1415,7 +1451,7 @@ private:
     }
 
     static bool IsIgnoredFootprintToken(std::string_view h) {
-        static const std::set<std::string, std::less<>> ignored = {
+        static const std::unordered_set<std::string_view> ignored = {
             "layer", "at", "tedit", "tstamp", "uuid", "descr", "tags", "path", "attr", "model", "version",
             "generator", "generator_version", "locked", "placed", "solder_mask_margin", "solder_paste_margin",
             "solder_paste_ratio", "solder_paste_margin_ratio", "clearance", "zone_connect", "thermal_width",
@@ -1568,9 +1604,14 @@ private:
     }
 };
 
+// Zone fills: KiCad computes them again from the zone's outline, and the
+// host pours its polygons from their outlines. The reader never looks into
+// them, and on a large board they are most of the file.
+constexpr std::string_view Unread[] = {"filled_polygon", "fill_segments"};
+
 std::unique_ptr<Tree> ReadFile(const std::string& path) {
     try {
-        return kicad::ParseFile(path);
+        return kicad::ParseFile(path, Unread);
     } catch (const FileError& e) {
         throw ReadError(path + ": " + e.what());
     } catch (const InputError& e) {
@@ -1580,7 +1621,7 @@ std::unique_ptr<Tree> ReadFile(const std::string& path) {
 
 std::unique_ptr<Tree> ParseText(const std::string& name, const std::string& text) {
     try {
-        return Parse(text);
+        return Parse(text, Unread);
     } catch (const InputError& e) {
         throw ReadError(Located(name, e));
     }

@@ -11,11 +11,6 @@
 
 namespace kicad {
 
-Elements::Iterator& Elements::Iterator::operator++() {
-    at_ += at_->IsList() ? 1 + at_->size_ : 1;
-    return *this;
-}
-
 size_t Elements::size() const {
     size_t n = 0;
     for (Iterator i = begin(); i != end(); ++i) ++n;
@@ -28,30 +23,26 @@ const Node& Elements::operator[](size_t i) const {
     return *at;
 }
 
-std::string_view Node::Text() const {
-    switch (type()) {
-    case List: return Head();
-    case String:
-        if (lineType_ & EscapedFlag) return escaped_->text;
-        [[fallthrough]];
-    default: return {text_, size_};
-    }
+namespace {
+
+// Texts of the file against a word: most differ in their length or their
+// first byte, which is compared without a call.
+bool Same(std::string_view text, std::string_view word) {
+    return text.size() == word.size() &&
+           (text.empty() || (text[0] == word[0] && std::memcmp(text.data(), word.data(), text.size()) == 0));
 }
 
-std::string_view Node::Head() const {
-    if (!IsList() || size_ == 0 || this[1].type() != Atom) return {};
-    return this[1].Text();
-}
+}  // namespace
 
 const Node* Node::Find(std::string_view head) const {
     for (const Node& c : Children())
-        if (c.IsList() && c.Head() == head) return &c;
+        if (c.IsList() && Same(c.Head(), head)) return &c;
     return nullptr;
 }
 
 bool Node::HasWord(std::string_view word) const {
     for (const Node& c : Children())
-        if (c.type() == Atom && c.Text() == word) return true;
+        if (c.type() == Atom && Same(c.Text(), word)) return true;
     return false;
 }
 
@@ -97,6 +88,43 @@ constexpr std::array<ByteClass, 256> ByteClasses = [] {
 
 ByteClass ClassOf(char c) { return ByteClasses[static_cast<unsigned char>(c)]; }
 
+// Scans of the text sixteen bytes at a time where SSE2 is at hand. The
+// text is followed by sixteen NUL bytes, so a block may be read wherever a
+// scan is, and a NUL byte stops every scan.
+#if defined(__SSE2__)
+__m128i Block(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+__m128i Bytes(__m128i block, char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); }
+unsigned Mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+#endif
+
+// Past the blanks of an indent.
+const char* SkipBlanks(const char* p) {
+#if defined(__SSE2__)
+    for (;; p += 16)
+        if (const unsigned other = ~Mask(Bytes(Block(p), ' ')) & 0xFFFFu; other != 0)
+            return p + __builtin_ctz(other);
+#else
+    while (*p == ' ') ++p;
+    return p;
+#endif
+}
+
+// To the first byte that ends the plain part of a string: a quote, a
+// backslash, a line end or a NUL byte.
+const char* SkipStringBytes(const char* p) {
+#if defined(__SSE2__)
+    for (;; p += 16) {
+        const __m128i b = Block(p);
+        const unsigned stops =
+            Mask(_mm_or_si128(_mm_or_si128(Bytes(b, '"'), Bytes(b, '\\')), _mm_or_si128(Bytes(b, '\n'), Bytes(b, '\0'))));
+        if (stops != 0) return p + __builtin_ctz(stops);
+    }
+#else
+    while (*p != '"' && *p != '\\' && *p != '\n' && *p != '\0') ++p;
+    return p;
+#endif
+}
+
 // Lines beyond this do not fit beside a node's type.
 constexpr uint64_t MaxLine = UINT32_MAX >> 3;
 
@@ -113,7 +141,7 @@ char* Tree::Allocate(size_t size) {
 
 class Parser {
 public:
-    explicit Parser(Tree& tree) : tree_(tree) {
+    Parser(Tree& tree, std::span<const std::string_view> unread) : tree_(tree), unread_(unread) {
         begin_ = tree_.text_.get() + Tree::Before;
         end_ = begin_ + tree_.size_;
         at_ = lineStart_ = begin_;
@@ -133,13 +161,23 @@ public:
     }
 
 private:
+    // A list that is still open: its node, none for a list inside one whose
+    // elements are not kept, then where it opens.
+    struct OpenList {
+        uint32_t node;
+        uint32_t line;
+        const char* open;
+    };
+    static constexpr uint32_t NoNode = UINT32_MAX;
+
     Tree& tree_;
+    std::span<const std::string_view> unread_;
     const char* begin_ = nullptr;
     const char* end_ = nullptr;
     const char* at_ = nullptr;
     uint32_t line_ = 1;
     const char* lineStart_ = nullptr;
-    std::vector<uint32_t> open_;  // the lists still open, innermost last
+    std::vector<OpenList> open_;  // the lists still open, innermost last
 
     int Column() const { return static_cast<int>(at_ - lineStart_) + 1; }
     [[noreturn]] void Fail(const std::string& what) const { throw InputError(static_cast<int>(line_), Column(), what); }
@@ -180,18 +218,23 @@ private:
             // Between tokens: mostly one blank, or a line end and an indent.
             char c = *p;
             while (ClassOf(c) <= LineEnd) {
-                if (c == '\n') NewLine(p);
-                c = *++p;
+                if (c == '\n') {
+                    NewLine(p);
+                    p = SkipBlanks(p + 1);
+                } else {
+                    ++p;
+                }
+                c = *p;
             }
             if (c == '(') {
                 if (open_.size() >= MaxDepth) {
                     at_ = p;
                     Fail("lists nested deeper than " + std::to_string(MaxDepth));
                 }
-                open_.push_back(static_cast<uint32_t>(nodes.size()));
+                open_.push_back({static_cast<uint32_t>(nodes.size()), line_, p});
                 Add(Node::List).open_ = p++;
             } else if (c == ')') {
-                const uint32_t at = open_.back();
+                const uint32_t at = open_.back().node;
                 open_.pop_back();
                 nodes[at].size_ = static_cast<uint32_t>(nodes.size() - at - 1);
                 ++p;
@@ -201,7 +244,7 @@ private:
                 }
             } else if (c == '"') {
                 at_ = p;
-                QuotedString();
+                QuotedString(true);
                 p = at_;
             } else if (c == '\0') {
                 at_ = p;
@@ -215,30 +258,129 @@ private:
                 Node& word = Add(Node::Atom);
                 word.text_ = start;
                 word.size_ = static_cast<uint32_t>(p - start);
+                if (open_.back().node + 2 == nodes.size() && IsUnread(word.Text())) SkipElements(p);
             }
         }
     }
 
-    [[noreturn]] void Unfinished() const {
-        // The innermost list is not closed: its head word is the node after it.
-        const size_t at = open_.back();
-        const Node& inner = tree_.nodes_[at];
-        const bool headed = at + 1 < tree_.nodes_.size() && tree_.nodes_[at + 1].type() == Node::Atom;
-        const char* start = inner.open_;
-        const char* lineStart = start;
-        while (lineStart[-1] != '\n') --lineStart;
-        Fail("unexpected end of the file: " + std::to_string(open_.size()) + " list(s) not closed, the innermost \"(" +
-             std::string(headed ? tree_.nodes_[at + 1].Text() : std::string_view()) + "\" opened at " + std::to_string(inner.Line()) + ":" +
-             std::to_string(start - lineStart + 1));
+    bool IsUnread(std::string_view head) const {
+        for (const std::string_view u : unread_)
+            if (head == u) return true;
+        return false;
     }
 
-    void QuotedString() {
+    // The elements of a list after its head, up to its closing parenthesis,
+    // checked as the rest of the text is but not kept.
+    void SkipElements(const char*& p) {
+        const size_t depth = open_.size();
+        for (;;) {
+#if defined(__SSE2__)
+            // Most blocks of sixteen bytes hold parentheses and line ends
+            // among numbers and blanks: those are taken in a turn each.
+            for (;;) {
+                const __m128i b = Block(p);
+                const unsigned parentheses = Mask(_mm_or_si128(Bytes(b, '('), Bytes(b, ')')));
+                const unsigned lineEnds = Mask(Bytes(b, '\n'));
+                const unsigned others = Mask(_mm_or_si128(Bytes(b, '"'), Bytes(b, '\0'))) | Mask(b);
+                unsigned turns = parentheses | lineEnds;
+                // Up to the first byte that needs a closer look.
+                if (others != 0) turns &= (1u << __builtin_ctz(others)) - 1;
+                for (; turns != 0; turns &= turns - 1) {
+                    const char* at = p + __builtin_ctz(turns);
+                    if (*at == '\n') {
+                        NewLine(at);
+                    } else if (*at == '(') {
+                        OpenUnkept(at);
+                    } else {
+                        if (open_.size() == depth) {
+                            p = at;
+                            return;
+                        }
+                        open_.pop_back();
+                    }
+                }
+                if (others != 0) {
+                    p += __builtin_ctz(others);
+                    break;
+                }
+                p += 16;
+            }
+#endif
+            switch (ClassOf(*p)) {
+            case Space:
+            case Plain: ++p; break;
+            case LineEnd:
+                NewLine(p);
+                ++p;
+                break;
+            case Open: OpenUnkept(p++); break;
+            case Close:
+                if (open_.size() == depth) return;
+                open_.pop_back();
+                ++p;
+                break;
+            case Quote:
+                at_ = p;
+                QuotedString(false);
+                p = at_;
+                break;
+            case Nul:
+                at_ = p;
+                if (p != end_) Fail("a NUL byte");
+                Unfinished();
+            case High: {
+                // A word with bytes beyond ASCII is checked whole, from its start.
+                while (ClassOf(p[-1]) == Plain || ClassOf(p[-1]) == High) --p;
+                const char* start = p;
+                if (!SkipWord(p) && !common::IsWellFormedUtf8(std::string_view(start, static_cast<size_t>(p - start))))
+                    throw InputError(static_cast<int>(line_), static_cast<int>(start - lineStart_) + 1,
+                                     "a word that is not UTF-8 text");
+                break;
+            }
+            }
+        }
+    }
+
+    void OpenUnkept(const char* open) {
+        if (open_.size() >= MaxDepth) {
+            at_ = open;
+            Fail("lists nested deeper than " + std::to_string(MaxDepth));
+        }
+        open_.push_back({NoNode, line_, open});
+    }
+
+    [[noreturn]] void Unfinished() const {
+        // The innermost list is not closed. Its head word is its first
+        // element when that is a word.
+        const OpenList& inner = open_.back();
+        std::string_view head;
+        if (inner.node != NoNode) {
+            const uint32_t at = inner.node;
+            if (at + 1 < tree_.nodes_.size() && tree_.nodes_[at + 1].type() == Node::Atom)
+                head = tree_.nodes_[at + 1].Text();
+        } else {
+            const char* word = inner.open + 1;
+            while (ClassOf(*word) <= LineEnd) ++word;
+            const char* end = word;
+            while (ClassOf(*end) == Plain || ClassOf(*end) == High) ++end;
+            head = std::string_view(word, static_cast<size_t>(end - word));
+        }
+        const char* lineStart = inner.open;
+        while (lineStart[-1] != '\n') --lineStart;
+        Fail("unexpected end of the file: " + std::to_string(open_.size()) + " list(s) not closed, the innermost \"(" +
+             std::string(head) + "\" opened at " + std::to_string(inner.line) + ":" +
+             std::to_string(inner.open - lineStart + 1));
+    }
+
+    // A string; its node when `keep`.
+    void QuotedString(bool keep) {
         const uint32_t line = line_;
         const int column = Column();
         const char* quote = at_++;
         const char* start = at_;
         Node::Escaped* escaped = nullptr;
         for (;; ++at_) {
+            if (!escaped) at_ = SkipStringBytes(at_);
             const char c = *at_;
             if (c == '"') break;
             if (c == '\0') {
@@ -260,6 +402,7 @@ private:
         if (!common::IsWellFormedUtf8(text))
             throw InputError(static_cast<int>(line), column, "a string that is not UTF-8 text");
         ++at_;
+        if (!keep) return;
         Node& n = tree_.nodes_.emplace_back();
         n.lineType_ = line << Node::LineShift | Node::String;
         if (escaped) {
@@ -274,15 +417,13 @@ private:
     // Past the bytes of a word: false when one of them is not ASCII.
     static bool SkipWord(const char*& p) {
 #if defined(__SSE2__)
-        // Sixteen bytes at a time: the text is followed by sixteen NUL bytes.
         for (;;) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const auto is = [&](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+            const __m128i b = Block(p);
             const __m128i ends = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('('), is(')'))),
-                _mm_or_si128(_mm_or_si128(is('"'), is('\t')), _mm_or_si128(is('\r'), is('\0'))));
-            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
-            if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends)); mask != 0) {
+                _mm_or_si128(_mm_or_si128(Bytes(b, ' '), Bytes(b, '\n')), _mm_or_si128(Bytes(b, '('), Bytes(b, ')'))),
+                _mm_or_si128(_mm_or_si128(Bytes(b, '"'), Bytes(b, '\t')), _mm_or_si128(Bytes(b, '\r'), Bytes(b, '\0'))));
+            const unsigned high = Mask(b);
+            if (const unsigned mask = Mask(ends); mask != 0) {
                 const unsigned length = static_cast<unsigned>(__builtin_ctz(mask));
                 p += length;
                 return (high & ((1u << length) - 1)) == 0;
@@ -304,14 +445,14 @@ private:
     }
 };
 
-std::unique_ptr<Tree> Parse(std::string_view text) {
+std::unique_ptr<Tree> Parse(std::string_view text, std::span<const std::string_view> unread) {
     auto tree = std::make_unique<Tree>();
     std::memcpy(tree->Allocate(text.size()), text.data(), text.size());
-    Parser(*tree).Document();
+    Parser(*tree, unread).Document();
     return tree;
 }
 
-std::unique_ptr<Tree> ParseFile(const std::string& path) {
+std::unique_ptr<Tree> ParseFile(const std::string& path, std::span<const std::string_view> unread) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw FileError("cannot be read");
     const std::streamoff size = in.tellg();
@@ -320,7 +461,7 @@ std::unique_ptr<Tree> ParseFile(const std::string& path) {
     char* text = tree->Allocate(static_cast<size_t>(size));
     in.seekg(0);
     if (!in.read(text, static_cast<std::streamsize>(size))) throw FileError("cannot be read");
-    Parser(*tree).Document();
+    Parser(*tree, unread).Document();
     return tree;
 }
 

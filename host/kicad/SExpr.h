@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -62,13 +63,22 @@ public:
     bool IsList() const { return type() == List; }
     int Line() const { return static_cast<int>(lineType_ >> LineShift); }
     // An atom's or string's text; a list's head word.
-    std::string_view Text() const;
+    std::string_view Text() const {
+        if (type() == List) return Head();
+        if (lineType_ & EscapedFlag) return escaped_->text;
+        return {text_, size_};
+    }
     // The list's head word ("pad" in "(pad ...)"), empty for none.
-    std::string_view Head() const;
+    std::string_view Head() const {
+        if (type() != List || size_ == 0 || this[1].type() != Atom) return {};
+        return {this[1].text_, this[1].size_};
+    }
     // A list's elements; none for an atom or string.
     Elements Children() const {
         return IsList() ? Elements(this + 1, this + 1 + size_) : Elements(this + 1, this + 1);
     }
+    // The node after this one and its elements.
+    const Node* Next() const { return this + 1 + (IsList() ? size_ : 0); }
     // The first child list with this head, or null.
     const Node* Find(std::string_view head) const;
     // Whether a bare word is among the elements ("hide" in "(fp_text ... hide)").
@@ -84,7 +94,6 @@ public:
 
 private:
     friend class Parser;
-    friend class Elements;
     static constexpr uint32_t TypeMask = 3;
     static constexpr uint32_t EscapedFlag = 4;
     static constexpr uint32_t LineShift = 3;
@@ -101,6 +110,11 @@ private:
     const char* Start() const;
 };
 
+inline Elements::Iterator& Elements::Iterator::operator++() {
+    at_ = at_->Next();
+    return *this;
+}
+
 // A parsed file: its root list and what the nodes' texts lie in.
 class Tree {
 public:
@@ -108,8 +122,8 @@ public:
 
 private:
     friend class Parser;
-    friend std::unique_ptr<Tree> ParseFile(const std::string& path);
-    friend std::unique_ptr<Tree> Parse(std::string_view text);
+    friend std::unique_ptr<Tree> ParseFile(const std::string& path, std::span<const std::string_view> unread);
+    friend std::unique_ptr<Tree> Parse(std::string_view text, std::span<const std::string_view> unread);
 
     // The text: a line end, which ends every search back for the start of a
     // node's line, the file's bytes, then NUL bytes that a scan may read a
@@ -130,11 +144,13 @@ struct FileError : std::runtime_error {
 
 // The whole text as one list; throws InputError for a malformed text (an
 // unbalanced parenthesis, an unterminated string, a NUL byte, text after the
-// first list, nesting beyond what any KiCad file needs).
-std::unique_ptr<Tree> Parse(std::string_view text);
+// first list, nesting beyond what any KiCad file needs). A list whose head
+// is among `unread` keeps its head alone: its other elements are checked as
+// the rest of the text is, but not kept.
+std::unique_ptr<Tree> Parse(std::string_view text, std::span<const std::string_view> unread = {});
 
 // The same of the file at `path`, read straight into the tree; throws
 // FileError when it cannot be read.
-std::unique_ptr<Tree> ParseFile(const std::string& path);
+std::unique_ptr<Tree> ParseFile(const std::string& path, std::span<const std::string_view> unread = {});
 
 }  // namespace kicad

@@ -93,21 +93,38 @@ int32_t MilsToUnits(const Node& n, double mils) {
     return static_cast<int32_t>(units);
 }
 
-// Most lengths are whole numbers of units ("119550000u"): up to 15 digits
-// with an optional minus sign, read exactly as from_chars reads them (every
-// such number is a double). The end of the digits, or null for any other
+// Most lengths are whole numbers of units ("119550000u") or short decimals
+// ("2.54mm"): up to 15 digits in all, with an optional minus sign and point.
+// Such a number is read exactly as from_chars reads it: its digits as an
+// integer and the power of ten it is divided by are both doubles, and one
+// division rounds correctly. The end of the number, or null for any other
 // number, which is left to from_chars.
-const char* ShortInteger(const char* begin, const char* end, double& v) {
+const char* ShortNumber(const char* begin, const char* end, double& v) {
+    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* at = begin;
     const bool negative = at != end && *at == '-';
     if (negative) ++at;
     int64_t digits = 0;
-    const char* first = at;
-    while (at != end && *at >= '0' && *at <= '9' && at - first < 16) digits = digits * 10 + (*at++ - '0');
-    const int count = static_cast<int>(at - first);
+    int count = 0, decimals = 0;
+    const auto read = [&] {
+        const char* first = at;
+        while (at != end && *at >= '0' && *at <= '9' && count < 16) {
+            digits = digits * 10 + (*at++ - '0');
+            ++count;
+        }
+        return static_cast<int>(at - first);
+    };
+    const int whole = read();
+    if (at != end && *at == '.') {
+        ++at;
+        decimals = read();
+        if (whole + decimals == 0) return nullptr;
+    }
     if (count == 0 || count > 15) return nullptr;
-    if (at != end && (*at == '.' || *at == 'e' || *at == 'E')) return nullptr;
-    v = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    if (at != end && ((*at >= '0' && *at <= '9') || *at == '.' || *at == 'e' || *at == 'E')) return nullptr;
+    const double magnitude = static_cast<double>(digits) / Powers[decimals];
+    v = negative ? -magnitude : magnitude;
     return at;
 }
 
@@ -138,7 +155,7 @@ int32_t ReadLength(const Node& n) {
     double v = 0;
     const char* begin = s.data();
     const char* end = s.data() + s.size();
-    const char* rest = ShortInteger(begin, end, v);
+    const char* rest = ShortNumber(begin, end, v);
     std::errc ec{};
     if (!rest) {
         const std::from_chars_result read = std::from_chars(begin, end, v);

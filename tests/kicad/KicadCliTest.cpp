@@ -176,6 +176,15 @@ const Broken BrokenFiles[] = {
     {"line end in a name", "(kicad_pcb (gr_line (start 0 0) (end 1 1) (layer \"F.\\nCu\") (width 0.1)))\n",
      "1:50: unknown layer \"F.\\nCu\""},
     {"net without number", "(kicad_pcb (net 1 \"a\") (net))\n", "1:24: \"(net\" lacks its number"},
+    // A zone's fill is not kept, but it is checked as the rest of the file.
+    {"truncated fill", "(kicad_pcb\n  (zone (net 0) (filled_polygon (layer \"F.Cu\")\n    (pts (xy 1 2) (xy 3",
+     "3:24: unexpected end of the file: 5 list(s) not closed, the innermost \"(xy\" opened at 3:19"},
+    {"fill truncated in an empty list", "(kicad_pcb\n  (zone (filled_polygon (pts (xy 1 2) (\"\\n\" (xy ( ",
+     "2:51: unexpected end of the file: 7 list(s) not closed, the innermost \"(\" opened at 2:49"},
+    {"not UTF-8 in a fill", "(kicad_pcb\n  (zone (filled_polygon (pts (xy 1 2\xff) (xy 3 4))))\n)\n",
+     "2:36: a word that is not UTF-8 text"},
+    {"unterminated string in a fill", "(kicad_pcb\n  (zone (filled_polygon (pts (xy 1 2) \"open\n",
+     "2:39: unterminated string"},
 };
 
 TEST(KicadBroken, EachEndsInOneMessageAndNothingWritten) {
