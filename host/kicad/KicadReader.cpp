@@ -1062,7 +1062,8 @@ private:
         }
         const std::string_view layer = padLayer.empty() ? Layer(Arg(Need(item, "layer"), 1, "layer"), place) : padLayer;
         const int64_t width = std::max<int64_t>(0, WidthOf(item, 0));
-        const std::string_view kind = h.substr(3);
+        // The kind after "gr_" or "fp_"; a custom pad's shapes may be any list.
+        const std::string_view kind = h.size() > 3 ? h.substr(3) : std::string_view();
         if (kind == "line") {
             Line(Pt(Need(item, "start"), place), Pt(Need(item, "end"), place), width, layer, place, net);
         } else if (kind == "rect") {

@@ -1,6 +1,7 @@
 #include "SExpr.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #if defined(__SSE2__)
@@ -102,7 +103,7 @@ const char* SkipBlanks(const char* p) {
 #if defined(__SSE2__)
     for (;; p += 16)
         if (const unsigned other = ~Mask(Bytes(Block(p), ' ')) & 0xFFFFu; other != 0)
-            return p + __builtin_ctz(other);
+            return p + std::countr_zero(other);
 #else
     while (*p == ' ') ++p;
     return p;
@@ -117,7 +118,7 @@ const char* SkipStringBytes(const char* p) {
         const __m128i b = Block(p);
         const unsigned stops =
             Mask(_mm_or_si128(_mm_or_si128(Bytes(b, '"'), Bytes(b, '\\')), _mm_or_si128(Bytes(b, '\n'), Bytes(b, '\0'))));
-        if (stops != 0) return p + __builtin_ctz(stops);
+        if (stops != 0) return p + std::countr_zero(stops);
     }
 #else
     while (*p != '"' && *p != '\\' && *p != '\n' && *p != '\0') ++p;
@@ -130,10 +131,11 @@ constexpr uint64_t MaxLine = UINT32_MAX >> 3;
 
 }  // namespace
 
-char* Tree::Allocate(size_t size) {
-    if (size >= UINT32_MAX) throw InputError(1, 1, "the file is too large");
-    text_ = std::make_unique_for_overwrite<char[]>(Before + size + After);
-    size_ = size;
+char* Tree::Allocate(uint64_t size) {
+    // A node holds the length of its text in 32 bits.
+    if (size >= UINT32_MAX - Before - After) throw InputError(1, 1, "the file is too large");
+    text_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(Before + size + After));
+    size_ = static_cast<size_t>(size);
     text_[0] = '\n';
     std::memset(text_.get() + Before + size, 0, After);
     return text_.get() + Before;
@@ -284,9 +286,9 @@ private:
                 const unsigned others = Mask(_mm_or_si128(Bytes(b, '"'), Bytes(b, '\0'))) | Mask(b);
                 unsigned turns = parentheses | lineEnds;
                 // Up to the first byte that needs a closer look.
-                if (others != 0) turns &= (1u << __builtin_ctz(others)) - 1;
+                if (others != 0) turns &= (1u << std::countr_zero(others)) - 1;
                 for (; turns != 0; turns &= turns - 1) {
-                    const char* at = p + __builtin_ctz(turns);
+                    const char* at = p + std::countr_zero(turns);
                     if (*at == '\n') {
                         NewLine(at);
                     } else if (*at == '(') {
@@ -300,7 +302,7 @@ private:
                     }
                 }
                 if (others != 0) {
-                    p += __builtin_ctz(others);
+                    p += std::countr_zero(others);
                     break;
                 }
                 p += 16;
@@ -424,7 +426,7 @@ private:
                 _mm_or_si128(_mm_or_si128(Bytes(b, '"'), Bytes(b, '\t')), _mm_or_si128(Bytes(b, '\r'), Bytes(b, '\0'))));
             const unsigned high = Mask(b);
             if (const unsigned mask = Mask(ends); mask != 0) {
-                const unsigned length = static_cast<unsigned>(__builtin_ctz(mask));
+                const unsigned length = static_cast<unsigned>(std::countr_zero(mask));
                 p += length;
                 return (high & ((1u << length) - 1)) == 0;
             }
@@ -458,7 +460,7 @@ std::unique_ptr<Tree> ParseFile(const std::string& path, std::span<const std::st
     const std::streamoff size = in.tellg();
     if (size < 0) throw FileError("cannot be read");
     auto tree = std::make_unique<Tree>();
-    char* text = tree->Allocate(static_cast<size_t>(size));
+    char* text = tree->Allocate(static_cast<uint64_t>(size));
     in.seekg(0);
     if (!in.read(text, static_cast<std::streamsize>(size))) throw FileError("cannot be read");
     Parser(*tree, unread).Document();

@@ -134,7 +134,7 @@ private:
     std::deque<Node::Escaped> escaped_;
     std::vector<Node> nodes_;  // in the order of the text; the root first
 
-    char* Allocate(size_t size);
+    char* Allocate(uint64_t size);
 };
 
 // A file that cannot be read: the message is the reason.

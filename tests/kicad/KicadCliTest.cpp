@@ -220,6 +220,20 @@ TEST(KicadLoad, CutsLongNamesWholeCharacters) {
     EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
 }
 
+// A custom pad's shapes are drawn as far as they are drawings; any other
+// list among them, however short its head, is passed over.
+TEST(KicadLoad, CustomPadShapesOfAnyKind) {
+    const fs::path file = Scratch("custom-shapes.kicad_mod");
+    std::ofstream(file, std::ios::binary)
+        << "(footprint \"X\" (layer \"F.Cu\")\n"
+           "  (pad \"1\" smd custom (at 0 0) (size 1 1) (layers \"F.Cu\")\n"
+           "    (primitives (x) () (gr_line (start 0 0) (end 1 0) (width 0.1)))))\n";
+    const fs::path target = Scratch("custom-shapes.LIA");
+    const auto run = RunCommand(Pcbhost("-q export " + Quote(file) + " " + Quote(target) + " 2>&1"));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(checkoutput::PassesOrvexcheck(target));
+}
+
 TEST(KicadConvert, ReplacesTheTargetWhole) {
     const fs::path json = Scratch("replaced.json");
     std::ofstream(json) << "old";
