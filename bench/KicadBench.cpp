@@ -36,9 +36,16 @@ void ReadKicadBoard(benchmark::State& state) {
         state.SkipWithError("kicad-demos is not installed");
         return;
     }
+    // Every value made as the loader asks for them, one at a time.
     for (auto _ : state) {
-        kicad::Reading reading = kicad::Read(KicadBoard);
-        benchmark::DoNotOptimize(reading);
+        const std::unique_ptr<kicad::Description> description = kicad::Read(KicadBoard);
+        hostpcb::JsonTree tree;
+        size_t members = 0;
+        for (const auto& [key, type] : description->Keys()) {
+            if (type != hostpcb::json::value_t::array) description->Value(key, tree);
+            else description->Elements(key, [&](const hostpcb::JsonValue& v, size_t) { members += v.size(); });
+        }
+        benchmark::DoNotOptimize(members);
     }
 }
 

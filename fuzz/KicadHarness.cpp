@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "Harness.h"
@@ -8,15 +9,15 @@ namespace fuzzharness {
 
 void LoadKicad(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    kicad::Reading reading;
+    std::unique_ptr<kicad::Description> description;
     try {
-        reading = kicad::ReadText("fuzz.kicad_pcb", text);
+        description = kicad::ReadText("fuzz.kicad_pcb", text);
     } catch (const kicad::ReadError&) {
         return;
     }
     hostpcb::Database db;
     std::string error;
-    hostpcb::LoadDescription(db, "fuzz.kicad_pcb", reading.description->Root(), error);
+    hostpcb::LoadDescription(db, "fuzz.kicad_pcb", *description, error);
 }
 
 }  // namespace fuzzharness

@@ -81,16 +81,19 @@ void PCBAPI_CALL PrintNote(const char* text, void*) { std::fprintf(stderr, "%s\n
 int RunConvert(const TOptions& options) {
     if (kicad::KindOf(options.Board) == kicad::InputKind::None)
         return Fail(options.Board + ": is no KiCad board (.kicad_pcb) or footprint library (.pretty, .kicad_mod)");
-    kicad::Reading reading;
+    hostpcb::JsonTree description;
+    kicad::Notes notes;
     try {
-        reading = kicad::Read(options.Board);
+        const std::unique_ptr<kicad::Description> reading = kicad::Read(options.Board);
+        reading->Whole(description);
+        notes = reading->Noted();
     } catch (const kicad::ReadError& e) {
         return Fail(e.what());
     }
     if (options.Verbosity != TVerbosity::Quiet)
-        for (const std::string& line : kicad::Summary(reading, options.Verbosity == TVerbosity::Verbose))
+        for (const std::string& line : kicad::Summary(notes, options.Verbosity == TVerbosity::Verbose))
             std::fprintf(stderr, "%s\n", line.c_str());
-    const std::string text = hostpcb::ToJson(reading.description->Root()).dump(2) + "\n";
+    const std::string text = hostpcb::ToJson(description.Root()).dump(2) + "\n";
     if (IsStdoutTarget(options.Target)) {
         std::cout << text << std::flush;
         return std::cout ? 0 : Fail("cannot write to standard output");

@@ -131,7 +131,7 @@ bool NumberPair(const Node& x, const Node& y, Point& p) {
 
 // The list's element `i` (the head is 0), which must be there.
 const Node& Arg(const Node& list, size_t i, const char* what) {
-    const Elements elements = list.Children();
+    const kicad::Elements elements = list.Children();
     auto at = elements.begin();
     for (size_t k = 0; k < i && at != elements.end(); ++k) ++at;
     if (at == elements.end()) list.Fail(Quoted("(" + std::string(list.Head())) + " lacks its " + what);
@@ -146,7 +146,7 @@ std::string_view Text(const Node& n) {
 
 // The angle of an "(at x y [angle] [unlocked])", 0 when it has none.
 double AngleOf(const Node& at) {
-    const Elements e = at.Children();
+    const kicad::Elements e = at.Children();
     if (e.size() <= 3) return 0;
     const Node& angle = e[3];
     return IsNumber(angle) ? Number(angle) : 0;
@@ -276,43 +276,73 @@ std::string_view OtherSide(std::string_view layer) {
 
 // ---- the description ----
 
-// The description, written value by value in the order of its text.
+// The description, written value by value in the order of its text: into
+// a tree that takes the whole description, or element by element, each
+// value finished at the top of the tree handed over and the tree cleared.
 class Writer {
 public:
-    explicit Writer(JsonTree& tree) : tree_(tree) {}
+    using Each = std::function<void(const hostpcb::JsonValue&, size_t)>;
 
-    void Object() { tree_.Open(json::value_t::object); }
+    void Into(JsonTree& tree, const Each* each = nullptr) {
+        tree_ = &tree;
+        each_ = each;
+        depth_ = 0;
+        index_ = 0;
+    }
+
+    void Object() { Open(json::value_t::object); }
     void Object(std::string_view key) {
-        tree_.SetKey(key);
+        tree_->SetKey(key);
         Object();
     }
-    void Array() { tree_.Open(json::value_t::array); }
+    void Array() { Open(json::value_t::array); }
     void Array(std::string_view key) {
-        tree_.SetKey(key);
+        tree_->SetKey(key);
         Array();
     }
-    void End() { tree_.Close(); }
+    void End() {
+        tree_->Close();
+        --depth_;
+        Done();
+    }
 
-    void Str(std::string_view s) { tree_.String(s); }
+    void Str(std::string_view s) {
+        tree_->String(s);
+        Done();
+    }
     void Str(std::string_view key, std::string_view s) {
-        tree_.SetKey(key);
-        tree_.String(s);
+        tree_->SetKey(key);
+        Str(s);
     }
     void Float(std::string_view key, double v) {
-        tree_.SetKey(key);
-        tree_.Float(v);
+        tree_->SetKey(key);
+        tree_->Float(v);
     }
     void Count(std::string_view key, uint64_t v) {
-        tree_.SetKey(key);
-        tree_.Unsigned(v);
+        tree_->SetKey(key);
+        tree_->Unsigned(v);
     }
     void Flag(std::string_view key, bool v) {
-        tree_.SetKey(key);
-        tree_.Flag(v);
+        tree_->SetKey(key);
+        tree_->Flag(v);
     }
 
 private:
-    JsonTree& tree_;
+    JsonTree* tree_ = nullptr;
+    const Each* each_ = nullptr;
+    size_t depth_ = 0;
+    size_t index_ = 0;
+
+    void Open(json::value_t type) {
+        tree_->Open(type);
+        ++depth_;
+    }
+    void Done() {
+        if (depth_ != 0 || !each_) return;
+        tree_->Finish();
+        (*each_)(tree_->Root(), index_++);
+        tree_->Clear();
+    }
 };
 
 // ---- the reader ----
@@ -359,31 +389,113 @@ struct TextHash {
 using TextMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
-class Reader {
+class Reader final : public Description {
 public:
-    Reader(std::string file, Reading& out) : file_(std::move(file)), out_(out), w_(*out.description) {}
+    // A board, from its tree and the project file beside it (none for "").
+    Reader(std::string file, std::unique_ptr<Tree> board, const std::string& projectPath)
+        : file_(std::move(file)), board_(std::move(board)) {
+        Guarded([&] {
+            const Node& root = board_->Root();
+            FindOrigin(root);
+            CollectNets(root);
+            ReadClasses(root, projectPath);
+        });
+    }
 
-    void Board(const Node& root, const std::string& projectPath) {
-        FindOrigin(root);
-        CollectNets(root);
-        w_.Object();
-        w_.Str("fileName", file_);
-        w_.Str("unit", "mm");
-        ReadLayers(root);
-        w_.Array("nets");
+    // A footprint library, from the trees of its files.
+    Reader(std::string file, std::vector<std::pair<std::string, std::unique_ptr<Tree>>> footprints)
+        : file_(std::move(file)), footprints_(std::move(footprints)), library_(true) {}
+
+    std::vector<std::pair<std::string, json::value_t>> Keys() const override {
+        using enum json::value_t;
+        if (library_) return {{"document", string}, {"fileName", string}, {"unit", string}, {"footprints", array}};
+        return {{"fileName", string}, {"unit", string},   {"layers", array},  {"nets", array},
+                {"classes", array},   {"rules", array},   {"components", array}, {"objects", array},
+                {"sourceOrigin", object}};
+    }
+
+    void Value(const std::string& key, JsonTree& tree) override {
+        w_.Into(tree);
+        Guarded([&] { Make(key); });
+    }
+
+    void Elements(const std::string& key, const Writer::Each& each) override {
+        JsonTree tree;
+        w_.Into(tree, &each);
+        Guarded([&] { Make(key); });
+    }
+
+    void Whole(JsonTree& tree) override {
+        w_.Into(tree);
+        Guarded([&] {
+            w_.Object();
+            for (const auto& [key, type] : Keys()) {
+                if (type == json::value_t::array) w_.Array(key);
+                else tree.SetKey(key);
+                Make(key);
+                if (type == json::value_t::array) w_.End();
+            }
+            w_.End();
+        });
+        tree.Finish();
+    }
+
+    // The notes in the order of the file; an unknown token once, where it
+    // first appears.
+    Notes Noted() const override {
+        Notes notes;
+        std::vector<Note> sorted = notes_;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Note& a, const Note& b) { return a.order < b.order; });
+        for (Note& n : sorted) notes.approximations.push_back(std::move(n.approximation));
+        std::vector<Skip> skips = skips_;
+        std::stable_sort(skips.begin(), skips.end(), [](const Skip& a, const Skip& b) { return a.order < b.order; });
+        std::set<std::string> seen;
+        for (Skip& s : skips)
+            if (seen.insert(s.token).second) notes.skipped.push_back(std::move(s.line));
+        return notes;
+    }
+
+private:
+    // A fault of the file is a ReadError that names it.
+    template <typename Make>
+    void Guarded(Make make) {
+        try {
+            make();
+        } catch (const InputError& e) {
+            throw ReadError(Located(current_.empty() ? file_ : current_, e));
+        }
+    }
+
+    // The value of a key: a value of the top of the description, or an
+    // array's elements one after another.
+    void Make(const std::string& key) {
+        if (key == "document") w_.Str("library");
+        else if (key == "fileName") w_.Str(file_);
+        else if (key == "unit") w_.Str("mm");
+        else if (key == "footprints") Footprints();
+        else if (key == "layers") ReadLayers(board_->Root());
+        else if (key == "nets") Nets();
+        else if (key == "classes") Classes();
+        else if (key == "rules") Rules();
+        else if (key == "components") Components(board_->Root());
+        else if (key == "objects") Objects(board_->Root());
+        else if (key == "sourceOrigin") SourceOrigin();
+    }
+
+    void Nets() {
         for (const std::string& name : netList_) w_.Str(name);
-        w_.End();
-        ReadClasses(root, projectPath);
-        // Footprints become components, the rest objects: one walk each.
-        // Notes keep the order of the file.
-        w_.Array("components");
+    }
+
+    // Footprints become components, the rest objects: one walk each.
+    void Components(const Node& root) {
         order_ = 0;
         for (const Node& item : root.Children()) {
             ++order_;
             if (item.IsList() && (item.Head() == "footprint" || item.Head() == "module")) Footprint(item);
         }
-        w_.End();
-        w_.Array("objects");
+    }
+
+    void Objects(const Node& root) {
         order_ = 0;
         for (const Node& item : root.Children()) {
             ++order_;
@@ -398,43 +510,32 @@ public:
             else if (IsDrawing(h)) Drawing(item, Placement{}, "");
             else if (!IsIgnoredBoardToken(h)) Skipped(item);
         }
-        w_.End();
-        w_.Object("sourceOrigin");
+    }
+
+    void SourceOrigin() {
+        w_.Object();
         w_.Str("x", MmText(-origin_.x));
         w_.Str("y", MmText(origin_.y));
         w_.End();
-        w_.End();
-        Finish();
     }
 
-    void Library(const std::vector<std::pair<std::string, std::unique_ptr<Tree>>>& files) {
-        library_ = true;
-        w_.Object();
-        w_.Str("document", "library");
-        w_.Str("fileName", file_);
-        w_.Str("unit", "mm");
-        w_.Array("footprints");
-        for (const auto& [path, tree] : files) {
+    void Footprints() {
+        order_ = 0;
+        for (const auto& [path, tree] : footprints_) {
             const Node& root = tree->Root();
             current_ = path;
             ++order_;
-            try {
-                w_.Object();
-                const std::string name(FootprintName(root));
-                w_.Str("name", Clip(name, 250, "footprint names cut to 250 characters", root));
-                owner_ = name;
-                w_.Array("primitives");
-                const Placement place{true, {}, 0, false};
-                for (const Node& item : root.Children()) FootprintItem(item, place, nullptr);
-                w_.End();
-                w_.End();
-            } catch (const InputError& e) {
-                throw ReadError(Located(path, e));
-            }
+            w_.Object();
+            const std::string name(FootprintName(root));
+            w_.Str("name", Clip(name, 250, "footprint names cut to 250 characters", root));
+            owner_ = name;
+            w_.Array("primitives");
+            const Placement place{true, {}, 0, false};
+            for (const Node& item : root.Children()) FootprintItem(item, place, nullptr);
+            w_.End();
+            w_.End();
         }
-        w_.End();
-        w_.End();
-        Finish();
+        current_.clear();
     }
 
 private:
@@ -451,8 +552,10 @@ private:
     };
 
     std::string file_;
-    std::string current_;  // the file being read, for notes
-    Reading& out_;
+    std::unique_ptr<Tree> board_;
+    std::vector<std::pair<std::string, std::unique_ptr<Tree>>> footprints_;
+    bool library_ = false;
+    std::string current_;  // the file being read, for notes and faults
     Writer w_;
     Point origin_;  // KiCad coordinates of the host's (0, 0): x, and y (y grows down in KiCad)
     TextMap nets_;  // KiCad net code -> name
@@ -461,7 +564,6 @@ private:
     size_t order_ = 0;                  // the item of the file being read
     std::vector<Note> notes_;
     std::vector<Skip> skips_;
-    bool library_ = false;
     std::string owner_;  // the designator or footprint name of the footprint being read, for notes
 
     std::string Where(const Node& n) const {
@@ -475,18 +577,6 @@ private:
     void Skipped(const Node& item) {
         skips_.push_back({order_, std::string(item.Head()),
                           Where(item) + ": unknown token " + Quoted(item.Head()) + " skipped"});
-    }
-
-    // The notes in the order of the file; an unknown token once, where it
-    // first appears.
-    void Finish() {
-        out_.description->Finish();
-        std::stable_sort(notes_.begin(), notes_.end(), [](const Note& a, const Note& b) { return a.order < b.order; });
-        for (Note& n : notes_) out_.approximations.push_back(std::move(n.approximation));
-        std::stable_sort(skips_.begin(), skips_.end(), [](const Skip& a, const Skip& b) { return a.order < b.order; });
-        std::set<std::string> seen;
-        for (Skip& s : skips_)
-            if (seen.insert(s.token).second) out_.skipped.push_back(std::move(s.line));
     }
 
     std::string_view Clip(std::string_view s, size_t n, const char* kind, const Node& where) {
@@ -558,7 +648,7 @@ private:
                 continue;
             }
             if (IsPointHead(h)) {
-                const Elements e = n->Children();
+                const kicad::Elements e = n->Children();
                 auto x = e.begin();
                 if (x != e.end()) ++x;
                 auto y = x;
@@ -655,7 +745,7 @@ private:
                     continue;
                 }
                 if (!listed.insert(host).second) name.Fail("layer " + Quoted(name.Text()) + " is listed twice");
-                const Elements e = l.Children();
+                const kicad::Elements e = l.Children();
                 const std::string_view shown = e.size() > 3 && !e[3].IsList() ? e[3].Text() : name.Text();
                 const Entry entry{host, Cut(shown, 255)};
                 if (host == "TopLayer") top = entry;
@@ -671,14 +761,12 @@ private:
             if (e.name) w_.Str("name", *e.name);
             w_.End();
         };
-        w_.Array("layers");
         if (top) put(*top);
         else put({"TopLayer", std::nullopt});
         for (const auto& [n, e] : inner) put(e);
         if (bottom) put(*bottom);
         else put({"BottomLayer", std::nullopt});
         for (const Entry& e : others) put(e);
-        w_.End();
     }
 
     void AddNet(std::string_view name) {
@@ -699,7 +787,7 @@ private:
         const auto named = [&](const Node& item) {
             const Node* n = item.Find("net");
             if (!n) return;
-            const Elements e = n->Children();
+            const kicad::Elements e = n->Children();
             if (e.size() < 3 || e[1].IsList() || nets_.count(e[1].Text()) || e[2].IsList()) return;
             if (!e[2].Text().empty()) AddNet(e[2].Text());
         };
@@ -722,7 +810,7 @@ private:
         const auto found = nets_.find(Text(code));
         if (found != nets_.end()) return found->second;
         // KiCad 8 may name a net only by the name it gives after the code.
-        const Elements e = n->Children();
+        const kicad::Elements e = n->Children();
         if (e.size() > 2) {
             const std::string_view name = Text(e[2]);
             if (name.empty()) return {};
@@ -738,6 +826,7 @@ private:
         int64_t clearance = 200000, track = 250000, viaDiameter = 800000, viaDrill = 400000;
         std::vector<std::string> nets;
     };
+    std::vector<NetClass> classes_;  // the Default class last
 
     void ReadClasses(const Node& root, const std::string& projectPath) {
         std::vector<NetClass> classes;
@@ -762,8 +851,11 @@ private:
             classes.back().name = "Default";
         }
         std::stable_partition(classes.begin(), classes.end(), [](const NetClass& k) { return k.name != "Default"; });
-        w_.Array("classes");
-        for (const NetClass& k : classes) {
+        classes_ = std::move(classes);
+    }
+
+    void Classes() {
+        for (const NetClass& k : classes_) {
             w_.Object();
             w_.Str("name", Cut(k.name, 255));
             w_.Array("members");
@@ -772,9 +864,10 @@ private:
             w_.End();
             w_.End();
         }
-        w_.End();
-        w_.Array("rules");
-        for (const NetClass& k : classes) {
+    }
+
+    void Rules() {
+        for (const NetClass& k : classes_) {
             const bool all = k.name == "Default";
             if (!all && k.name.find('\'') != std::string::npos) continue;
             const std::string scope = all ? "All" : "InNetClass('" + std::string(Cut(k.name, 255)) + "')";
@@ -798,7 +891,6 @@ private:
             w_.Str("diameter", MmText(std::max(k.viaDiameter, k.viaDrill)));
             w_.End();
         }
-        w_.End();
     }
 
     static std::vector<NetClass> ProjectClasses(const std::string& path) {
@@ -1042,7 +1134,7 @@ private:
 
     static bool Filled(const Node& item, bool def) {
         if (const Node* f = item.Find("fill")) {
-            const Elements e = f->Children();
+            const kicad::Elements e = f->Children();
             const std::string_view v = e.size() > 1 ? e[1].Text() : "";
             return v == "solid" || v == "yes";
         }
@@ -1163,7 +1255,7 @@ private:
     static bool HideYes(const Node& list) {
         const Node* h = list.Find("hide");
         if (!h) return false;
-        const Elements e = h->Children();
+        const kicad::Elements e = h->Children();
         return e.size() > 1 && e[1].Text() == "yes";
     }
 
@@ -1364,14 +1456,14 @@ private:
     // ---- footprints ----
 
     static std::string_view FootprintName(const Node& fp) {
-        const Elements e = fp.Children();
+        const kicad::Elements e = fp.Children();
         return e.size() > 1 && !e[1].IsList() ? e[1].Text() : std::string_view();
     }
 
     // The list's elements 1 and 2 when it has them: a property's name and
     // value, an fp_text's kind and text.
     static bool NamedAs(const Node& list, std::string_view name) {
-        const Elements e = list.Children();
+        const kicad::Elements e = list.Children();
         auto at = e.begin();
         if (at == e.end() || ++at == e.end() || at->Text() != name) return false;
         return ++at != e.end();
@@ -1660,66 +1752,53 @@ InputKind KindOf(const std::string& path) {
     return InputKind::None;
 }
 
-Reading Read(const std::string& path) {
-    Reading reading;
-    const InputKind kind = KindOf(path);
-    try {
-        if (kind == InputKind::Board) {
-            const std::unique_ptr<Tree> tree = ReadFile(path);
-            const Node& root = tree->Root();
-            fs::path project = fs::path(path).replace_extension(".kicad_pro");
-            std::error_code ec;
-            Reader(path, reading).Board(root, fs::is_regular_file(project, ec) ? project.string() : "");
-            return reading;
-        }
-        std::vector<std::string> files;
+std::unique_ptr<Description> Read(const std::string& path) {
+    if (KindOf(path) == InputKind::Board) {
+        std::unique_ptr<Tree> tree = ReadFile(path);
+        const fs::path project = fs::path(path).replace_extension(".kicad_pro");
         std::error_code ec;
-        if (fs::is_directory(path, ec)) {
-            for (const auto& entry : fs::directory_iterator(path, ec))
-                if (entry.path().extension() == ".kicad_mod") files.push_back(entry.path().string());
-            if (ec) throw ReadError(path + ": cannot be read: " + ec.message());
-            std::sort(files.begin(), files.end());
-        } else {
-            files.push_back(path);
-        }
-        std::vector<std::pair<std::string, std::unique_ptr<Tree>>> roots;
-        for (const std::string& f : files) {
-            std::unique_ptr<Tree> tree = ReadFile(f);
-            const Node& root = tree->Root();
-            if (root.Head() != "footprint" && root.Head() != "module") {
-                try {
-                    root.Fail("expected a footprint, found " + Quoted("(" + std::string(root.Head())));
-                } catch (const InputError& e) {
-                    throw ReadError(Located(f, e));
-                }
-            }
-            roots.emplace_back(f, std::move(tree));
-        }
-        Reader(path, reading).Library(roots);
-        return reading;
-    } catch (const InputError& e) {
-        throw ReadError(Located(path, e));
+        return std::make_unique<Reader>(path, std::move(tree), fs::is_regular_file(project, ec) ? project.string() : "");
     }
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        for (const auto& entry : fs::directory_iterator(path, ec))
+            if (entry.path().extension() == ".kicad_mod") files.push_back(entry.path().string());
+        if (ec) throw ReadError(path + ": cannot be read: " + ec.message());
+        std::sort(files.begin(), files.end());
+    } else {
+        files.push_back(path);
+    }
+    std::vector<std::pair<std::string, std::unique_ptr<Tree>>> footprints;
+    for (const std::string& f : files) {
+        std::unique_ptr<Tree> tree = ReadFile(f);
+        const Node& root = tree->Root();
+        if (root.Head() != "footprint" && root.Head() != "module") {
+            try {
+                root.Fail("expected a footprint, found " + Quoted("(" + std::string(root.Head())));
+            } catch (const InputError& e) {
+                throw ReadError(Located(f, e));
+            }
+        }
+        footprints.emplace_back(f, std::move(tree));
+    }
+    return std::make_unique<Reader>(path, std::move(footprints));
 }
 
-Reading ReadText(const std::string& name, const std::string& text) {
-    Reading reading;
+std::unique_ptr<Description> ReadText(const std::string& name, const std::string& text) {
     std::unique_ptr<Tree> tree = ParseText(name, text);
-    const Node& root = tree->Root();
+    const std::string_view head = tree->Root().Head();
+    if (head == "kicad_pcb") return std::make_unique<Reader>(name, std::move(tree), "");
+    if (head == "footprint" || head == "module") {
+        std::vector<std::pair<std::string, std::unique_ptr<Tree>>> one;
+        one.emplace_back(name, std::move(tree));
+        return std::make_unique<Reader>(name, std::move(one));
+    }
     try {
-        if (root.Head() == "kicad_pcb") {
-            Reader(name, reading).Board(root, "");
-        } else if (root.Head() == "footprint" || root.Head() == "module") {
-            std::vector<std::pair<std::string, std::unique_ptr<Tree>>> one;
-            one.emplace_back(name, std::move(tree));
-            Reader(name, reading).Library(one);
-        } else {
-            root.Fail("expected a board or a footprint, found " + Quoted("(" + std::string(root.Head())));
-        }
+        tree->Root().Fail("expected a board or a footprint, found " + Quoted("(" + std::string(head)));
     } catch (const InputError& e) {
         throw ReadError(Located(name, e));
     }
-    return reading;
 }
 
 namespace {
@@ -1760,20 +1839,20 @@ std::string One(const std::string& kind) {
 
 }  // namespace
 
-std::vector<std::string> Summary(const Reading& reading, bool each) {
+std::vector<std::string> Summary(const Notes& notes, bool each) {
     std::vector<std::string> lines;
     if (each) {
-        for (const Approximation& a : reading.approximations) lines.push_back(a.kind + ": " + a.object);
+        for (const Approximation& a : notes.approximations) lines.push_back(a.kind + ": " + a.object);
     } else {
         std::vector<std::pair<std::string, size_t>> counts;
-        for (const Approximation& a : reading.approximations) {
+        for (const Approximation& a : notes.approximations) {
             auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == a.kind; });
             if (found == counts.end()) counts.emplace_back(a.kind, 1);
             else ++found->second;
         }
         for (const auto& [kind, n] : counts) lines.push_back(std::to_string(n) + " " + (n == 1 ? One(kind) : kind));
     }
-    lines.insert(lines.end(), reading.skipped.begin(), reading.skipped.end());
+    lines.insert(lines.end(), notes.skipped.begin(), notes.skipped.end());
     return lines;
 }
 

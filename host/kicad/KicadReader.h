@@ -5,12 +5,13 @@
 // that description out. docs/kicad-input.md gives the mapping.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "json/JsonTree.h"
+#include "json/DescriptionMaker.h"
 
 namespace kicad {
 
@@ -27,28 +28,38 @@ struct Approximation {
     std::string object;  // "pad J1-3 (line 812)"
 };
 
-struct Reading {
-    // The description, finished once read.
-    std::unique_ptr<hostpcb::JsonTree> description = std::make_unique<hostpcb::JsonTree>();
+// What reading a file approximated and skipped.
+struct Notes {
     std::vector<Approximation> approximations;
     // Tokens of newer versions skipped: "FILE:LINE: unknown token ...".
     std::vector<std::string> skipped;
 };
 
 // A fault of the input: "FILE:LINE:COLUMN: what is wrong".
-struct ReadError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct ReadError : hostpcb::DescriptionError {
+    using hostpcb::DescriptionError::DescriptionError;
 };
 
-// The description of the board or footprints at `path`; throws ReadError.
-Reading Read(const std::string& path);
+// A KiCad file read: the board description it makes, each value made when
+// it is asked for (a fault of the file found then is a ReadError).
+class Description : public hostpcb::DescriptionMaker {
+public:
+    // The whole description into `tree`, finished, as `convert` writes it.
+    virtual void Whole(hostpcb::JsonTree& tree) = 0;
+    // What the values made so far approximated and skipped, in the order
+    // of the file: all of it once the whole description is made.
+    virtual Notes Noted() const = 0;
+};
 
-// The description of a board or footprint file from its text, without a
-// project file; `name` names it in messages.
-Reading ReadText(const std::string& name, const std::string& text);
+// The file or folder at `path`, parsed; throws ReadError.
+std::unique_ptr<Description> Read(const std::string& path);
+
+// A board or footprint file from its text, without a project file; `name`
+// names it in messages.
+std::unique_ptr<Description> ReadText(const std::string& name, const std::string& text);
 
 // The lines the load prints: one per kind ("13 oblong holes held as round
 // holes"), or one per object when `each`, then the skipped tokens.
-std::vector<std::string> Summary(const Reading& reading, bool each);
+std::vector<std::string> Summary(const Notes& notes, bool each);
 
 }  // namespace kicad

@@ -1,5 +1,6 @@
 // KiCad boards and footprint libraries enter the database as the board
 // description the KiCad reader makes of them, through the description loader.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,21 +13,21 @@ namespace hostpcb {
 namespace {
 
 // What the last KiCad load approximated or skipped, for the host program.
-kicad::Reading& LastReading() {
-    static kicad::Reading reading;
-    return reading;
+kicad::Notes& LastNotes() {
+    static kicad::Notes notes;
+    return notes;
 }
 
 }  // namespace
 
 bool LoadKicad(Database& db, const std::string& path, Document*& doc, std::string& error) {
     doc = nullptr;
-    LastReading() = {};
+    LastNotes() = {};
     if (kicad::KindOf(path) == kicad::InputKind::None) return false;
     try {
-        LastReading() = kicad::Read(path);
-        doc = LoadDescription(db, path, LastReading().description->Root(), error);
-        LastReading().description.reset();
+        const std::unique_ptr<kicad::Description> description = kicad::Read(path);
+        doc = LoadDescription(db, path, *description, error);
+        LastNotes() = description->Noted();
     } catch (const kicad::ReadError& e) {
         error = e.what();
     } catch (const std::exception& e) {
@@ -40,5 +41,5 @@ bool LoadKicad(Database& db, const std::string& path, Document*& doc, std::strin
 extern "C" void PCBAPI_CALL HostPcb_LoadNotes(uint8_t each, void(PCBAPI_CALL* line)(const char* text, void* context),
                                               void* context) {
     if (!line) return;
-    for (const std::string& s : kicad::Summary(hostpcb::LastReading(), each != 0)) line(s.c_str(), context);
+    for (const std::string& s : kicad::Summary(hostpcb::LastNotes(), each != 0)) line(s.c_str(), context);
 }

@@ -13,6 +13,7 @@
 
 #include "Bounds.h"
 #include "JsonReader.h"
+#include "json/DescriptionMaker.h"
 #include "Scope.h"
 #include "Shown.h"
 
@@ -57,10 +58,11 @@ struct Node {
 };
 
 // Where the loader takes the document's values from: the description's
-// text, each value read when it is wanted, or a description already parsed.
+// text, each value read when it is wanted, or a maker that makes each value
+// when it is wanted.
 struct Source {
     ByteReader* reader = nullptr;
-    const JsonValue* parsed = nullptr;
+    DescriptionMaker* maker = nullptr;
     DocumentOutline outline;
 };
 
@@ -437,8 +439,13 @@ private:
         static const JsonValue anArray(json::value_t::array);
         const TopKey& k = *Top(key);
         if (k.type == json::value_t::array) return Node{anArray, nullptr, key, Node::NoIndex};
-        if (source_.parsed) return Node{source_.parsed->at(k.name), nullptr, key, Node::NoIndex};
-        ReadValue(*source_.reader, k, holder);
+        if (source_.maker) {
+            holder.Clear();
+            source_.maker->Value(k.name, holder);
+            holder.Finish();
+        } else {
+            ReadValue(*source_.reader, k, holder);
+        }
         return Node{holder.Root(), nullptr, key, Node::NoIndex};
     }
 
@@ -450,14 +457,9 @@ private:
             const JsonValue found(k->type);
             WrongType(Node{found, nullptr, key, Node::NoIndex}, "an array");
         }
-        if (!source_.parsed) {
-            ReadElements(*source_.reader, *k, [&](const JsonValue& element, size_t i) {
-                each(Node{element, nullptr, key, i});
-            });
-            return;
-        }
-        size_t i = 0;
-        for (const JsonValue& element : source_.parsed->at(k->name)) each(Node{element, nullptr, key, i++});
+        const auto element = [&](const JsonValue& e, size_t i) { each(Node{e, nullptr, key, i}); };
+        if (source_.maker) source_.maker->Elements(k->name, element);
+        else ReadElements(*source_.reader, *k, element);
     }
 
     // ---- document values ----
@@ -1395,10 +1397,8 @@ Document* Load(Database& db, const std::string& path, Source& source, std::strin
             return nullptr;
         }
     } else {
-        source.outline.type = source.parsed->type();
-        if (source.parsed->is_object())
-            for (const JsonValue& value : *source.parsed)
-                source.outline.keys.push_back({std::string(value.Key()), 0, value.type(), false});
+        source.outline.type = json::value_t::object;
+        for (auto& [key, type] : source.maker->Keys()) source.outline.keys.push_back({std::move(key), 0, type, false});
     }
     auto doc = std::make_unique<Document>();
     doc->sourcePath = path;
@@ -1418,6 +1418,10 @@ Document* Load(Database& db, const std::string& path, Source& source, std::strin
     } catch (const JsonError& e) {
         loader.DiscardObjects();
         error = e.Message(path);
+        return nullptr;
+    } catch (const DescriptionError& e) {
+        loader.DiscardObjects();
+        error = e.what();
         return nullptr;
     } catch (const std::bad_alloc&) {
         loader.DiscardObjects();
@@ -1454,9 +1458,9 @@ Document* LoadDocumentText(Database& db, const std::string& path, const std::str
     });
 }
 
-Document* LoadDescription(Database& db, const std::string& path, const JsonValue& description, std::string& error) {
+Document* LoadDescription(Database& db, const std::string& path, DescriptionMaker& maker, std::string& error) {
     return WithinMemory(path, error, [&] {
-        Source source{nullptr, &description, {}};
+        Source source{nullptr, &maker, {}};
         return Load(db, path, source, error);
     });
 }

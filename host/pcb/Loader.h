@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "json/JsonTree.h"
+#include "json/DescriptionMaker.h"
 
 #include "Database.h"
 
@@ -17,9 +17,9 @@ Document* LoadDocument(Database& db, const std::string& path, std::string& error
 // document's default file name.
 Document* LoadDocumentText(Database& db, const std::string& path, const std::string& text, std::string& error);
 
-// The same from a description already parsed, as loading its text would
-// give it: the root of a finished tree.
-Document* LoadDescription(Database& db, const std::string& path, const JsonValue& description, std::string& error);
+// The same from a description that `maker` makes as it is read, as loading
+// its text would give it; a DescriptionError of the maker is the message.
+Document* LoadDescription(Database& db, const std::string& path, DescriptionMaker& maker, std::string& error);
 
 // A KiCad board or footprint library (docs/kicad-input.md): false when
 // `path` is none; else `doc` as LoadDocument gives it.

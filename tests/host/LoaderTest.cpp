@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "Fixture.h"
@@ -39,12 +40,36 @@ void Fill(JsonTree& tree, const nlohmann::ordered_json& v) {
     }
 }
 
-std::unique_ptr<JsonTree> TreeOf(const nlohmann::ordered_json& v) {
-    auto tree = std::make_unique<JsonTree>();
-    Fill(*tree, v);
-    tree->Finish();
-    return tree;
-}
+// A document parsed already, each value made into a tree as the loader
+// asks for it.
+class ParsedDescription : public DescriptionMaker {
+public:
+    explicit ParsedDescription(const nlohmann::ordered_json& document) : document_(document) {}
+
+    std::vector<std::pair<std::string, json::value_t>> Keys() const override {
+        std::vector<std::pair<std::string, json::value_t>> keys;
+        for (const auto& [key, value] : document_.items()) {
+            JsonTree tree;
+            Fill(tree, value);
+            tree.Finish();
+            keys.emplace_back(key, tree.Root().type());
+        }
+        return keys;
+    }
+    void Value(const std::string& key, JsonTree& tree) override { Fill(tree, document_.at(key)); }
+    void Elements(const std::string& key, const std::function<void(const JsonValue&, size_t)>& each) override {
+        size_t i = 0;
+        for (const auto& element : document_.at(key)) {
+            JsonTree tree;
+            Fill(tree, element);
+            tree.Finish();
+            each(tree.Root(), i++);
+        }
+    }
+
+private:
+    const nlohmann::ordered_json& document_;
+};
 
 struct ErrorCase {
     const char* description;
@@ -214,8 +239,8 @@ TEST_P(LoaderErrors, NameFilePlaceAndFault) {
     EXPECT_EQ(error.substr(0, expected.size()), expected) << c.description;
 }
 
-// A description handed over already parsed (as the KiCad reader hands
-// one) fails as its text does, with the same message. Faults of the text
+// A description made value by value (as the KiCad reader makes one) fails
+// as its text does, with the same message. Faults of the text
 // itself (a place given as line and column, a key given twice) have no
 // parsed form.
 TEST_P(LoaderErrors, SameFromAParsedDescription) {
@@ -225,8 +250,10 @@ TEST_P(LoaderErrors, SameFromAParsedDescription) {
     if (parsed.is_discarded() || std::isdigit(static_cast<unsigned char>(c.message[1])) ||
         expected.find("is given twice") != std::string::npos)
         GTEST_SKIP() << "a fault of the text";
+    if (!parsed.is_object()) GTEST_SKIP() << "a made description is an object";
     std::string error;
-    EXPECT_EQ(LoadDescription(State().db, "board.json", TreeOf(parsed)->Root(), error), nullptr);
+    ParsedDescription maker(parsed);
+    EXPECT_EQ(LoadDescription(State().db, "board.json", maker, error), nullptr);
     EXPECT_EQ(error, expected) << c.description;
 }
 
@@ -334,7 +361,8 @@ TEST_P(Examples, DescribeAlikeFromAParsedDescription) {
     std::string error;
     Document* fromText = LoadDocument(State().db, path, error);
     ASSERT_NE(fromText, nullptr) << error;
-    Document* fromParsed = LoadDescription(State().db, path, TreeOf(parsed)->Root(), error);
+    ParsedDescription maker(parsed);
+    Document* fromParsed = LoadDescription(State().db, path, maker, error);
     ASSERT_NE(fromParsed, nullptr) << error;
     std::vector<std::string> text, parsedLines;
     HostPcb_Describe(fromText->board, Collect, &text);

@@ -166,7 +166,9 @@ TEST_P(DemoBoard, HasKicadsNetClasses) {
     const fs::path board = GetParam();
     const nlohmann::json ref = ReferenceOf(board);
     if (ref.is_null()) GTEST_SKIP() << "no reference for " << board;
-    const nlohmann::ordered_json description = hostpcb::ToJson(kicad::Read(board.string()).description->Root());
+    hostpcb::JsonTree tree;
+    kicad::Read(board.string())->Whole(tree);
+    const nlohmann::ordered_json description = hostpcb::ToJson(tree.Root());
     std::map<std::string, std::map<std::string, int64_t>> rules;
     for (const auto& rule : description["rules"]) {
         auto& values = rules[rule["name"]];
