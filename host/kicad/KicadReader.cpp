@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -46,6 +47,13 @@ std::string Quoted(std::string_view s) {
 // A fault of the input as the message of a file: "FILE:LINE:COLUMN: what".
 std::string Located(const std::string& path, const InputError& e) {
     return path + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.what();
+}
+
+// Whether a text of the file is one of the reader's words: compared
+// without a call, as the word's length is known.
+template <size_t N>
+bool Is(std::string_view text, const char (&word)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
 }
 
 // ---- numbers ----
@@ -491,7 +499,7 @@ private:
         order_ = 0;
         for (const Node& item : root.Children()) {
             ++order_;
-            if (item.IsList() && (item.Head() == "footprint" || item.Head() == "module")) Footprint(item);
+            if (item.IsList() && (Is(item.Head(), "footprint") || Is(item.Head(), "module"))) Footprint(item);
         }
     }
 
@@ -501,12 +509,12 @@ private:
             ++order_;
             if (!item.IsList()) continue;
             const std::string_view h = item.Head();
-            if (h == "footprint" || h == "module") continue;
-            if (h == "segment") Track(item);
-            else if (h == "arc") TrackArc(item);
-            else if (h == "via") Via(item);
-            else if (h == "zone") Zone(item, Placement{});
-            else if (h == "dimension") Dimension(item);
+            if (Is(h, "footprint") || Is(h, "module")) continue;
+            if (Is(h, "segment")) Track(item);
+            else if (Is(h, "arc")) TrackArc(item);
+            else if (Is(h, "via")) Via(item);
+            else if (Is(h, "zone")) Zone(item, Placement{});
+            else if (Is(h, "dimension")) Dimension(item);
             else if (IsDrawing(h)) Drawing(item, Placement{}, "");
             else if (!IsIgnoredBoardToken(h)) Skipped(item);
         }
@@ -586,8 +594,8 @@ private:
     }
 
     static bool IsDrawing(std::string_view h) {
-        return h == "gr_line" || h == "gr_arc" || h == "gr_circle" || h == "gr_rect" || h == "gr_poly" ||
-               h == "gr_curve" || h == "gr_text" || h == "gr_text_box";
+        return Is(h, "gr_line") || Is(h, "gr_arc") || Is(h, "gr_circle") || Is(h, "gr_rect") || Is(h, "gr_poly") ||
+               Is(h, "gr_curve") || Is(h, "gr_text") || Is(h, "gr_text_box");
     }
 
     static bool IsIgnoredBoardToken(std::string_view h) {
@@ -623,10 +631,10 @@ private:
 
     static bool IsPointHead(std::string_view h) {
         switch (h.size()) {
-        case 2: return h == "at" || h == "xy";
-        case 3: return h == "end" || h == "mid";
-        case 5: return h == "start";
-        case 6: return h == "center";
+        case 2: return Is(h, "at") || Is(h, "xy");
+        case 3: return Is(h, "end") || Is(h, "mid");
+        case 5: return Is(h, "start");
+        case 6: return Is(h, "center");
         default: return false;
         }
     }
@@ -642,7 +650,7 @@ private:
                 continue;
             }
             const std::string_view h = n->Head();
-            if (n != &item && (h == "footprint" || h == "module")) {
+            if (n != &item && (Is(h, "footprint") || Is(h, "module"))) {
                 FootprintPoints(*n, lo, hi);
                 n = n->Next();
                 continue;
@@ -663,7 +671,7 @@ private:
                     continue;
                 }
             }
-            if (h == "model" || h == "filled_polygon" || h == "fill_segments") n = n->Next();
+            if (Is(h, "model") || Is(h, "filled_polygon") || Is(h, "fill_segments")) n = n->Next();
             else ++n;
         }
     }
@@ -680,7 +688,7 @@ private:
         Point lo{INT64_MAX, INT64_MAX}, hi{INT64_MIN, INT64_MIN};
         for (const Node& c : root.Children())
             if (c.IsList() && !IsIgnoredBoardToken(c.Head())) {
-                if (c.Head() == "footprint" || c.Head() == "module") FootprintPoints(c, lo, hi);
+                if (Is(c.Head(), "footprint") || Is(c.Head(), "module")) FootprintPoints(c, lo, hi);
                 else Points(c, Placement{}, lo, hi);
             }
         if (lo.x > hi.x) lo = hi = {0, 0};
@@ -793,10 +801,10 @@ private:
         };
         for (const Node& item : root.Children()) {
             const std::string_view h = item.Head();
-            if (h == "footprint" || h == "module") {
+            if (Is(h, "footprint") || Is(h, "module")) {
                 for (const Node& c : item.Children())
-                    if (c.Head() == "pad" || c.Head() == "zone") named(c);
-            } else if (h == "segment" || h == "arc" || h == "via" || h == "zone") {
+                    if (Is(c.Head(), "pad") || Is(c.Head(), "zone")) named(c);
+            } else if (Is(h, "segment") || Is(h, "arc") || Is(h, "via") || Is(h, "zone")) {
                 named(item);
             }
         }
@@ -837,11 +845,11 @@ private:
             for (const Node& v : c.Children()) {
                 if (!v.IsList()) continue;
                 const std::string_view h = v.Head();
-                if (h == "clearance") k.clearance = Nm(Arg(v, 1, "value"));
-                else if (h == "trace_width") k.track = Nm(Arg(v, 1, "value"));
-                else if (h == "via_dia") k.viaDiameter = Nm(Arg(v, 1, "value"));
-                else if (h == "via_drill") k.viaDrill = Nm(Arg(v, 1, "value"));
-                else if (h == "add_net") k.nets.emplace_back(Text(Arg(v, 1, "net")));
+                if (Is(h, "clearance")) k.clearance = Nm(Arg(v, 1, "value"));
+                else if (Is(h, "trace_width")) k.track = Nm(Arg(v, 1, "value"));
+                else if (Is(h, "via_dia")) k.viaDiameter = Nm(Arg(v, 1, "value"));
+                else if (Is(h, "via_drill")) k.viaDrill = Nm(Arg(v, 1, "value"));
+                else if (Is(h, "add_net")) k.nets.emplace_back(Text(Arg(v, 1, "net")));
             }
             classes.push_back(std::move(k));
         }
@@ -1046,9 +1054,9 @@ private:
     std::vector<HostPoint> OutlineOf(const Node& pts, const Placement& place, const Node& item) {
         std::vector<HostPoint> outline;
         for (const Node& p : pts.Children()) {
-            if (p.Head() == "xy") {
+            if (Is(p.Head(), "xy")) {
                 outline.push_back(Place(Pt(p, place), place));
-            } else if (p.Head() == "arc") {
+            } else if (Is(p.Head(), "arc")) {
                 for (const char* k : {"start", "mid", "end"}) outline.push_back(Place(Pt(Need(p, k), place), place));
                 Approximate("outline arcs held as straight edges", item.Head(), p);
             }
@@ -1144,11 +1152,11 @@ private:
     // A drawing of the board, of a footprint or of a custom pad (`net` given).
     void Drawing(const Node& item, const Placement& place, std::string_view net, std::string_view padLayer = {}) {
         const std::string_view h = item.Head();
-        if (h == "gr_text" || h == "fp_text") {
+        if (Is(h, "gr_text") || Is(h, "fp_text")) {
             TextItem(item, place, std::nullopt);
             return;
         }
-        if (h == "gr_text_box" || h == "fp_text_box") {
+        if (Is(h, "gr_text_box") || Is(h, "fp_text_box")) {
             Approximate("text boxes left out", h, item);
             return;
         }
@@ -1200,7 +1208,7 @@ private:
         } else if (kind == "curve") {
             std::vector<Point> p;
             for (const Node& c : Need(item, "pts").Children())
-                if (c.Head() == "xy") p.push_back(Pt(c, place));
+                if (Is(c.Head(), "xy")) p.push_back(Pt(c, place));
             if (p.size() != 4) item.Fail("a curve has four points");
             Approximate("curves drawn as 16 straight tracks", "curve", item);
             Point last = p[0];
@@ -1397,7 +1405,7 @@ private:
 
     // A text item, its own text or the one given.
     void TextItem(const Node& item, const Placement& place, std::optional<std::string_view> given) {
-        const size_t first = item.Head() == "fp_text" ? 2 : 1;
+        const size_t first = Is(item.Head(), "fp_text") ? 2 : 1;
         const std::string_view text = given ? *given : Text(Arg(item, first, "text"));
         if (StyleOf(item).hidden) return;
         for (const HostText& t : TextsOf(item, text, place)) {
@@ -1429,7 +1437,7 @@ private:
             older = true;
             std::vector<Point> pts;
             for (const Node& c : Need(*n, "pts").Children())
-                if (c.Head() == "xy") pts.push_back(PointOf(c));
+                if (Is(c.Head(), "xy")) pts.push_back(PointOf(c));
             if (pts.size() == 2) Line(pts[0], pts[1], width, layer, none);
         }
         if (older) return;
@@ -1437,7 +1445,7 @@ private:
         if (!pts) return;
         std::vector<Point> p;
         for (const Node& c : pts->Children())
-            if (c.Head() == "xy") p.push_back(PointOf(c));
+            if (Is(c.Head(), "xy")) p.push_back(PointOf(c));
         if (p.size() < 2) return;
         const Node* height = item.Find("height");
         const double hgt = height ? static_cast<double>(Nm(Arg(*height, 1, "value"))) : 0;
@@ -1472,13 +1480,13 @@ private:
     // KiCad 8 holds the reference and value as properties with a place.
     static const Node* Property(const Node& fp, std::string_view name) {
         for (const Node& c : fp.Children())
-            if (c.Head() == "property" && NamedAs(c, name) && c.Find("at")) return &c;
+            if (Is(c.Head(), "property") && NamedAs(c, name) && c.Find("at")) return &c;
         return nullptr;
     }
 
     static const Node* FpText(const Node& fp, std::string_view kind) {
         for (const Node& c : fp.Children())
-            if (c.Head() == "fp_text" && NamedAs(c, kind)) return &c;
+            if (Is(c.Head(), "fp_text") && NamedAs(c, kind)) return &c;
         return Property(fp, kind == "reference" ? "Reference" : "Value");
     }
 
@@ -1525,18 +1533,18 @@ private:
     void FootprintItem(const Node& item, const Placement& place, const Node* board) {
         if (!item.IsList()) return;
         const std::string_view h = item.Head();
-        if (h == "pad") {
+        if (Is(h, "pad")) {
             Pad(item, place);
-        } else if (h == "fp_text") {
+        } else if (Is(h, "fp_text")) {
             const std::string_view kind = Text(Arg(item, 1, "kind"));
             if (board && (kind == "reference" || kind == "value")) return;
             TextItem(item, place, std::nullopt);
-        } else if (h == "property") {
+        } else if (Is(h, "property")) {
             if (library_ && item.Find("at") && (NamedAs(item, "Reference") || NamedAs(item, "Value")))
                 TextItem(item, place, Text(item.Children()[2]));
         } else if (h.starts_with("fp_")) {
             Drawing(item, place, {});
-        } else if (h == "zone") {
+        } else if (Is(h, "zone")) {
             Zone(item, place);
         } else if (!IsIgnoredFootprintToken(h)) {
             Skipped(item);

@@ -272,9 +272,19 @@ private:
     }
 
     // The elements of a list after its head, up to its closing parenthesis,
-    // checked as the rest of the text is but not kept.
+    // checked as the rest of the text is but not kept. Lists inside it are
+    // only counted.
     void SkipElements(const char*& p) {
-        const size_t depth = open_.size();
+        const char* const from = p;
+        const uint32_t fromLine = line_;
+        size_t inner = 0;
+        const auto open = [&](const char* at) {
+            if (open_.size() + inner >= MaxDepth) {
+                at_ = at;
+                Fail("lists nested deeper than " + std::to_string(MaxDepth));
+            }
+            ++inner;
+        };
         for (;;) {
 #if defined(__SSE2__)
             // Most blocks of sixteen bytes hold parentheses and line ends
@@ -292,13 +302,13 @@ private:
                     if (*at == '\n') {
                         NewLine(at);
                     } else if (*at == '(') {
-                        OpenUnkept(at);
+                        open(at);
                     } else {
-                        if (open_.size() == depth) {
+                        if (inner == 0) {
                             p = at;
                             return;
                         }
-                        open_.pop_back();
+                        --inner;
                     }
                 }
                 if (others != 0) {
@@ -315,10 +325,10 @@ private:
                 NewLine(p);
                 ++p;
                 break;
-            case Open: OpenUnkept(p++); break;
+            case Open: open(p++); break;
             case Close:
-                if (open_.size() == depth) return;
-                open_.pop_back();
+                if (inner == 0) return;
+                --inner;
                 ++p;
                 break;
             case Quote:
@@ -329,6 +339,7 @@ private:
             case Nul:
                 at_ = p;
                 if (p != end_) Fail("a NUL byte");
+                Reopen(from, fromLine, p);
                 Unfinished();
             case High: {
                 // A word with bytes beyond ASCII is checked whole, from its start.
@@ -343,12 +354,20 @@ private:
         }
     }
 
-    void OpenUnkept(const char* open) {
-        if (open_.size() >= MaxDepth) {
-            at_ = open;
-            Fail("lists nested deeper than " + std::to_string(MaxDepth));
+    // The lists still open among text from `from` (on line `line`) to
+    // `to`, whose strings are whole: for the message of a file that ends
+    // within them.
+    void Reopen(const char* from, uint32_t line, const char* to) {
+        for (const char* p = from; p != to; ++p) {
+            if (*p == '\n') ++line;
+            else if (*p == '(') open_.push_back({NoNode, line, p});
+            else if (*p == ')') open_.pop_back();
+            else if (*p == '"')
+                for (++p; *p != '"'; ++p) {
+                    if (*p == '\\') ++p;
+                    if (*p == '\n') ++line;
+                }
         }
-        open_.push_back({NoNode, line_, open});
     }
 
     [[noreturn]] void Unfinished() const {

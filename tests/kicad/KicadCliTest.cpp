@@ -181,6 +181,8 @@ const Broken BrokenFiles[] = {
      "3:24: unexpected end of the file: 5 list(s) not closed, the innermost \"(xy\" opened at 3:19"},
     {"fill truncated in an empty list", "(kicad_pcb\n  (zone (filled_polygon (pts (xy 1 2) (\"\\n\" (xy ( ",
      "2:51: unexpected end of the file: 7 list(s) not closed, the innermost \"(\" opened at 2:49"},
+    {"fill truncated after strings", "(kicad_pcb (zone (filled_polygon (pts (xy 1 2)\n \"a\\\"(\" (b\n (c \"x\ny\" (d\n",
+     "5:1: unexpected end of the file: 7 list(s) not closed, the innermost \"(d\" opened at 4:4"},
     {"not UTF-8 in a fill", "(kicad_pcb\n  (zone (filled_polygon (pts (xy 1 2\xff) (xy 3 4))))\n)\n",
      "2:36: a word that is not UTF-8 text"},
     {"unterminated string in a fill", "(kicad_pcb\n  (zone (filled_polygon (pts (xy 1 2) \"open\n",
