@@ -4,7 +4,10 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
-#if defined(__SSE2__)
+// Blocks of sixteen bytes where SSE2 is at hand, unless the build asks for
+// the scans a byte at a time.
+#if defined(__SSE2__) && !defined(ORVEX_BYTE_SCANS)
+#define KICAD_BLOCK_SCANS 1
 #include <emmintrin.h>
 #endif
 
@@ -92,7 +95,7 @@ ByteClass ClassOf(char c) { return ByteClasses[static_cast<unsigned char>(c)]; }
 // Scans of the text sixteen bytes at a time where SSE2 is at hand. The
 // text is followed by sixteen NUL bytes, so a block may be read wherever a
 // scan is, and a NUL byte stops every scan.
-#if defined(__SSE2__)
+#if defined(KICAD_BLOCK_SCANS)
 __m128i Block(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 __m128i Bytes(__m128i block, char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); }
 unsigned Mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
@@ -100,7 +103,7 @@ unsigned Mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(by
 
 // Past the blanks of an indent.
 const char* SkipBlanks(const char* p) {
-#if defined(__SSE2__)
+#if defined(KICAD_BLOCK_SCANS)
     for (;; p += 16)
         if (const unsigned other = ~Mask(Bytes(Block(p), ' ')) & 0xFFFFu; other != 0)
             return p + std::countr_zero(other);
@@ -113,7 +116,7 @@ const char* SkipBlanks(const char* p) {
 // To the first byte that ends the plain part of a string: a quote, a
 // backslash, a line end or a NUL byte.
 const char* SkipStringBytes(const char* p) {
-#if defined(__SSE2__)
+#if defined(KICAD_BLOCK_SCANS)
     for (;; p += 16) {
         const __m128i b = Block(p);
         const unsigned stops =
@@ -286,7 +289,7 @@ private:
             ++inner;
         };
         for (;;) {
-#if defined(__SSE2__)
+#if defined(KICAD_BLOCK_SCANS)
             // Most blocks of sixteen bytes hold parentheses and line ends
             // among numbers and blanks: those are taken in a turn each.
             for (;;) {
@@ -437,7 +440,7 @@ private:
 
     // Past the bytes of a word: false when one of them is not ASCII.
     static bool SkipWord(const char*& p) {
-#if defined(__SSE2__)
+#if defined(KICAD_BLOCK_SCANS)
         for (;;) {
             const __m128i b = Block(p);
             const __m128i ends = _mm_or_si128(
