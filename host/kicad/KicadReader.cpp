@@ -67,24 +67,24 @@ bool Millionths(std::string_view t, int64_t& value) {
     const char* const end = p + t.size();
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
-    const auto digit = [&] { return p != end && *p >= '0' && *p <= '9'; };
-    int64_t whole = 0;
-    int wholeDigits = 0;
-    for (; digit(); ++p) {
-        if (++wholeDigits > 12) return false;
-        whole = whole * 10 + (*p - '0');
+    // Unsigned, so that a long run of digits wraps harmlessly before its
+    // length refuses it.
+    uint64_t digits = 0;
+    const auto read = [&] {
+        const char* first = p;
+        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        return static_cast<size_t>(p - first);
+    };
+    const size_t whole = read();
+    size_t decimals = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        decimals = read();
     }
-    int64_t fraction = 0;
-    int fractionDigits = 0;
-    if (p != end && *p == '.')
-        for (++p; digit(); ++p) {
-            if (++fractionDigits > 6) return false;
-            fraction = fraction * 10 + (*p - '0');
-        }
-    if (p != end || wholeDigits + fractionDigits == 0) return false;
-    for (int i = fractionDigits; i < 6; ++i) fraction *= 10;
-    value = whole * 1000000 + fraction;
-    if (negative) value = -value;
+    if (p != end || whole > 12 || decimals > 6 || whole + decimals == 0) return false;
+    static constexpr uint64_t Scale[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+    const auto magnitude = static_cast<int64_t>(digits * Scale[decimals]);
+    value = negative ? -magnitude : magnitude;
     return true;
 }
 

@@ -29,11 +29,12 @@ const Node& Elements::operator[](size_t i) const {
 
 namespace {
 
-// Texts of the file against a word: most differ in their length or their
-// first byte, which is compared without a call.
+// Texts of the file against a word, which is short: compared in place.
 bool Same(std::string_view text, std::string_view word) {
-    return text.size() == word.size() &&
-           (text.empty() || (text[0] == word[0] && std::memcmp(text.data(), word.data(), text.size()) == 0));
+    if (text.size() != word.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != word[i]) return false;
+    return true;
 }
 
 }  // namespace
