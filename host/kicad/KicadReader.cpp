@@ -415,11 +415,11 @@ public:
         : file_(std::move(file)), footprints_(std::move(footprints)), library_(true) {}
 
     std::vector<std::pair<std::string, json::value_t>> Keys() const override {
-        using enum json::value_t;
-        if (library_) return {{"document", string}, {"fileName", string}, {"unit", string}, {"footprints", array}};
-        return {{"fileName", string}, {"unit", string},   {"layers", array},  {"nets", array},
-                {"classes", array},   {"rules", array},   {"components", array}, {"objects", array},
-                {"sourceOrigin", object}};
+        constexpr json::value_t text = json::value_t::string, list = json::value_t::array;
+        if (library_) return {{"document", text}, {"fileName", text}, {"unit", text}, {"footprints", list}};
+        return {{"fileName", text},   {"unit", text},  {"layers", list},     {"nets", list},
+                {"classes", list},    {"rules", list}, {"components", list}, {"objects", list},
+                {"sourceOrigin", json::value_t::object}};
     }
 
     void Value(const std::string& key, JsonTree& tree) override {
