@@ -17,6 +17,7 @@
 #include "RunCommand.h"
 #include "orvexcheck/Checker.h"
 #include "orvexcheck/Input.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -310,14 +311,6 @@ TEST(Orvexcheck, ExitStatusAndOutput) {
 // A scratch folder of the command tests, removed with the fixture.
 class OrvexcheckFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        Dir = std::filesystem::temp_directory_path() /
-              ("orvexcheck-files-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(Dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
-
     std::string Write(const std::string& name, const std::string& text) const {
         const std::string path = (Dir / name).string();
         std::ofstream(path, std::ios::binary) << text;
@@ -332,7 +325,8 @@ protected:
         return testsupport::RunCommand("'" ORVEXCHECK "' " + arguments + " 2>&1");
     }
 
-    std::filesystem::path Dir;
+    testsupport::ScratchDir Scratch{"orvexcheck-files"};
+    std::filesystem::path Dir = Scratch.Path();
 };
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }

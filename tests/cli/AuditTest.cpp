@@ -1,7 +1,6 @@
 // The audit of an export: unit cases on a small file, and end to end on the
 // examples and the real boards, where every host object must be accounted for.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "CheckOutput.h"
 #include "FileText.h"
 #include "RunCommand.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -237,14 +237,6 @@ TEST(Audit, JsonHoldsTheCountsTheListAndTheUnexplained) {
 
 class AuditRun : public testing::Test {
 protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() / ("audit-test-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
     testsupport::TCommandResult Run(const std::string& arguments) {
         return testsupport::RunCommand("'" PCBHOST "' " + arguments + " 2>&1");
     }
@@ -263,7 +255,8 @@ protected:
         EXPECT_EQ(audit.find("\"host\": 0"), std::string::npos) << audit;
     }
 
-    fs::path Dir;
+    testsupport::ScratchDir Scratch{"audit-test"};
+    fs::path Dir = Scratch.Path();
 };
 
 // Shifted, the examples' dimensions are found where their drawings are.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "CheckOutput.h"
 #include "FileText.h"
 #include "RunCommand.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -25,14 +25,10 @@ using TRun = testsupport::TCommandResult;
 class Pcbhost : public testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("cli-test-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "tmp");
         WriteFile(Dir / "board.json", R"({ "nets": ["GND"], "objects": [
             { "kind": "track", "x1": 0, "y1": 0, "x2": 1000, "y2": 0, "width": 10, "net": "GND" } ] })");
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     // Runs pcbhost with the scratch directory as its temporary directory.
     TRun Run(const std::string& arguments) {
@@ -44,7 +40,8 @@ protected:
     std::string Board() { return "'" + (Dir / "board.json").string() + "'"; }
     std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 
-    fs::path Dir;
+    testsupport::ScratchDir Scratch{"cli-test"};
+    fs::path Dir = Scratch.Path();
 };
 
 TEST_F(Pcbhost, ExportWritesTheSkeletonAndTheReport) {

@@ -19,6 +19,7 @@
 #include "FileText.h"
 #include "RunCommand.h"
 #include "TileBoard.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -33,16 +34,12 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 class Tools : public testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("cli-tools-test-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "tmp");
         WriteFile(Dir / "board.json", R"({ "nets": ["GND"], "objects": [
             { "kind": "track", "x1": 100, "y1": 100, "x2": 1000, "y2": 100, "width": 10, "net": "GND" } ] })");
         WriteFile(Dir / "negative.json", R"({ "objects": [
             { "kind": "track", "x1": -100, "y1": 0, "x2": 1000, "y2": 0, "width": 10 } ] })");
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     // Runs a command line in the scratch directory, TMPDIR inside it;
     // standard error joins standard output unless the line redirects it.
@@ -52,7 +49,8 @@ protected:
     }
     bool TempDirEmpty() { return fs::is_empty(Dir / "tmp"); }
 
-    fs::path Dir;
+    testsupport::ScratchDir Scratch{"cli-tools-test"};
+    fs::path Dir = Scratch.Path();
 };
 
 const std::string Pcbhost = "'" PCBHOST "'";

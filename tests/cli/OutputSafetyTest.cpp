@@ -14,6 +14,7 @@
 #include "CheckOutput.h"
 #include "FileText.h"
 #include "RunCommand.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -29,13 +30,9 @@ const std::string Board = R"({ "nets": ["GND"], "objects": [
 class Outputs : public testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("cli-outputs-test-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "tmp");
         WriteFile(Dir / "board.json", Board);
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     // Runs a shell line in the scratch directory, "P" standing for pcbhost,
     // with TMPDIR inside it; standard error joins standard output unless the
@@ -46,7 +43,8 @@ protected:
     }
     bool TempDirEmpty() { return fs::is_empty(Dir / "tmp"); }
 
-    fs::path Dir;
+    testsupport::ScratchDir Scratch{"cli-outputs-test"};
+    fs::path Dir = Scratch.Path();
 };
 
 // An output named like an input, or like another output, is refused before

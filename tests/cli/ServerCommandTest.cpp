@@ -2,7 +2,6 @@
 // does: "pcbhost command BOARD COMMAND PARAMETERS".
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "CheckOutput.h"
 #include "RunCommand.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -20,14 +20,10 @@ namespace fs = std::filesystem;
 class ServerCommand : public testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("cli-server-test-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "tmp");
         std::ofstream(Dir / "board.json") << R"({ "nets": ["GND"], "objects": [
             { "kind": "track", "x1": 100, "y1": 100, "x2": 1000, "y2": 100, "width": 10, "net": "GND" } ] })";
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     // pcbhost's exit status and its output.
     std::pair<int, std::string> Run(const std::string& arguments) {
@@ -47,7 +43,8 @@ protected:
         return checkoutput::PassesOrvexcheck(target);
     }
 
-    fs::path Dir;
+    testsupport::ScratchDir Scratch{"cli-server-test"};
+    fs::path Dir = Scratch.Path();
 };
 
 const char* const Header = "Server SaveVORNPCB, commands: SaveVORNLibrary SaveVORNPCBFile\n";

@@ -21,6 +21,7 @@
 #include "ResultLine.h"
 #include "RunCommand.h"
 #include "TileBoard.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -34,12 +35,8 @@ const std::string Pcbhost = "'" PCBHOST "'";
 class UserOutput : public testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("cli-user-output-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "tmp");
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     // A command line in the scratch directory; `streams` picks what is kept.
     testsupport::TCommandResult Run(const std::string& line, const std::string& streams = "2>&1") {
@@ -47,7 +44,8 @@ protected:
                                        line + " " + streams);
     }
 
-    fs::path Dir;
+    testsupport::ScratchDir Scratch{"cli-user-output"};
+    fs::path Dir = Scratch.Path();
 };
 
 // The last line of a text.

@@ -3,7 +3,6 @@
 // defined once; the report names what was changed. The reproducers of the
 // shared test data are exported as they stand (skipped when not at hand).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "CheckOutput.h"
 #include "FileText.h"
 #include "RunCommand.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -39,12 +39,8 @@ size_t Count(const std::string& text, const std::string& part) {
 class WrittenNames : public testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("written-names-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "tmp");
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     // Exports the description, objects at negative coordinates left as they
     // are; the file must pass the checker and hold no
@@ -73,7 +69,8 @@ protected:
         Export(Dir / "board.json");
     }
 
-    fs::path Dir;
+    testsupport::ScratchDir Scratch{"written-names"};
+    fs::path Dir = Scratch.Path();
     std::string File, Report;
 };
 

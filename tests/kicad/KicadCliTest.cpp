@@ -28,10 +28,18 @@ std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 std::string Pcbhost(const std::string& arguments) { return std::string(PCBHOST) + " " + arguments; }
 
+// A file in the run's scratch folder, which is removed when the run ends.
 fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("kicad-tests-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    struct Folder {
+        const fs::path dir = fs::temp_directory_path() / ("kicad-tests-" + std::to_string(::getpid()));
+        Folder() { fs::create_directories(dir); }
+        ~Folder() {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.dir / name;
 }
 
 testing::AssertionResult ChecksClean(const fs::path& file) {

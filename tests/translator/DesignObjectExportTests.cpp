@@ -2,7 +2,6 @@
 // from the board description to the target and its report.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "CheckOutput.h"
 #include "DesignObjectFixture.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -22,12 +22,8 @@ using Strings = std::vector<std::string>;
 class DesignObjectExport : public testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("design-objects-export-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "tmp");
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     // Exports the board description into Dir/board.pcb; true when pcbhost
     // ends well. The output and its report are then in Output and Report.
@@ -58,7 +54,8 @@ protected:
         return found;
     }
 
-    fs::path Dir;
+    testsupport::ScratchDir Scratch{"design-objects-export"};
+    fs::path Dir = Scratch.Path();
     std::string Output, Report;
 };
 

@@ -2,7 +2,6 @@
 // format and through the parameter-string entry.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "CheckOutput.h"
 #include "StyleFixture.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -44,13 +44,8 @@ const char* const EdgeLibrary = R"json({"document": "library", "footprints": [
 class LibraryExport : public testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("library-export-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "tmp");
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     // Runs pcbhost with the arguments; true when it ends well.
     bool Host(const std::string& arguments) {
@@ -65,7 +60,8 @@ protected:
         return file.string();
     }
 
-    fs::path Dir;
+    testsupport::ScratchDir Scratch{"library-export"};
+    fs::path Dir = Scratch.Path();
 };
 
 TEST_F(LibraryExport, TheExampleLibrary) {

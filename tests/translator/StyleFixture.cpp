@@ -43,11 +43,6 @@ std::vector<std::string>& ProgressCalls() {
 }
 
 void TStyleTest::SetUp() {
-    Dir = std::filesystem::temp_directory_path() /
-          ("styles-test-" + std::to_string(::getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
     static const HostPcbProgressSink sink = {OnInit, OnUpdate, OnFinish};
     SetProgressSink(&sink);
     ProgressCalls().clear();
@@ -60,7 +55,6 @@ void TStyleTest::TearDown() {
     SetProgressSink(nullptr);
     Exporter.reset();
     common::IOResult();
-    std::filesystem::remove_all(Dir);
 }
 
 void TStyleTest::OpenBoard(const std::string& description) {

@@ -18,6 +18,7 @@
 #include "report/LogReport.h"
 #include "tests/board/HostModule.h"
 #include "translator/Save.h"
+#include "ScratchDir.h"
 
 namespace stylestest {
 
@@ -134,7 +135,8 @@ protected:
 
     pcbapi::THandle Board = 0;
     std::unique_ptr<translator::TOrvexExporter> Exporter;
-    std::filesystem::path Dir;
+    testsupport::ScratchDir Scratch{"styles-test"};
+    std::filesystem::path Dir = Scratch.Path();
 
 private:
     bool LogOpen = false;
