@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace common {
@@ -42,6 +43,20 @@ inline bool IsWellFormedUtf8(std::string_view text) {
         i += length;
     }
     return true;
+}
+
+// The character at `at` of a text whose bytes beyond ASCII may be Latin-1,
+// appended to `out` as UTF-8: a well-formed sequence as it stands, any other
+// byte as the Latin-1 character it is. The bytes it took.
+inline size_t AppendUtf8OrLatin1(std::string& out, std::string_view text, size_t at) {
+    if (const size_t length = Utf8SequenceLength(text, at); length != 0) {
+        out.append(text.substr(at, length));
+        return length;
+    }
+    const auto c = static_cast<unsigned char>(text[at]);
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    return 1;
 }
 
 }  // namespace common

@@ -550,16 +550,7 @@ std::string JsonString(std::string_view text) {
         } else if (c < 0x80) {
             out += static_cast<char>(c);
         } else {
-            // A well-formed UTF-8 sequence stays; any other byte is Latin-1.
-            const size_t length = common::Utf8SequenceLength(text, i);
-            const bool utf8 = length != 0;
-            if (utf8) {
-                out.append(text.substr(i, length));
-                i += length - 1;
-            } else {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            i += common::AppendUtf8OrLatin1(out, text, i) - 1;
         }
     }
     return out + "\"";

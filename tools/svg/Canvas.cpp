@@ -86,19 +86,12 @@ void AppendXmlText(std::string& out, std::string_view text) {
         // A well-formed UTF-8 sequence of two to four bytes stays as it is,
         // unless it is a non-character, which XML cannot hold either.
         const size_t length = common::Utf8SequenceLength(text, i);
-        const bool utf8 = length != 0;
-        if (utf8 && length >= 3 && IsNonCharacter(DecodeUtf8(text.substr(i, length)))) {
+        if (length >= 3 && IsNonCharacter(DecodeUtf8(text.substr(i, length)))) {
             out += '?';
             i += length - 1;
             continue;
         }
-        if (utf8) {
-            out.append(text.substr(i, length));
-            i += length - 1;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        i += common::AppendUtf8OrLatin1(out, text, i) - 1;
     }
 }
 
