@@ -212,6 +212,9 @@ public:
     // ReportUndefinedLayerCount counts the rest.
     void ReportOnUndefinedLayer(pcbapi::THandle object, const std::string& component) const;
     void ReportUndefinedLayerCount() const;
+    // "(x, y)" in the board's display unit, where the user placed it: the
+    // shift for negative coordinates may have moved it for the export.
+    std::string PlaceBeforeShift(pcbapi::TCoord x, pcbapi::TCoord y) const;
     static constexpr size_t NamedLeftOutLimit = 100;
     mutable size_t OnUndefinedLayers = 0;
     mutable std::set<pcbapi::THandle> PadsLeftOut;

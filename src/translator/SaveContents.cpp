@@ -212,14 +212,9 @@ void TOrvexExporter::ReportOnUndefinedLayer(THandle object, const std::string& c
     std::string named = std::string(pcb::ObjectKindName(kind)) + " Object On Layer " +
                         std::string(pcb::LayerName(layer));
     if (component.empty()) {
-        // Where the user placed it: the shift for negative coordinates may
-        // have moved it for the export. A component's primitive is named
-        // without its place, which is the one of the footprint's analysis.
-        const bool imperial = Board->DisplayUnitImperial();
-        const auto x = static_cast<pcbapi::TCoord>(int64_t{read.X()} + ShiftX);
-        const auto y = static_cast<pcbapi::TCoord>(int64_t{read.Y()} + ShiftY);
-        named = "Free " + named + " at (" + pcb::FormatLength(x, imperial) + ", " + pcb::FormatLength(y, imperial) +
-                ")";
+        // A component's primitive is named without its place, which is the
+        // one of the footprint's analysis.
+        named = "Free " + named + " at " + PlaceBeforeShift(read.X(), read.Y());
     } else {
         named = "Component " + component + ": " + named;
     }
@@ -241,6 +236,12 @@ pcb::TLayerId TOrvexExporter::ViaEndOnUndefinedLayer(const pcb::TPcbVia& via) co
 void TOrvexExporter::LeaveOutPad(THandle pad, const std::string& component) const {
     PadsLeftOut.insert(pad);
     ReportOnUndefinedLayer(pad, component);
+}
+
+std::string TOrvexExporter::PlaceBeforeShift(pcbapi::TCoord x, pcbapi::TCoord y) const {
+    const bool imperial = Board->DisplayUnitImperial();
+    return "(" + pcb::FormatWideLength(int64_t{x} + ShiftX, imperial) + ", " +
+           pcb::FormatWideLength(int64_t{y} + ShiftY, imperial) + ")";
 }
 
 void TOrvexExporter::ReportUndefinedLayerCount() const {

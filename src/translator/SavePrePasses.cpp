@@ -327,7 +327,6 @@ void TOrvexExporter::RenameComponents() {
     // from it. Every name of its count before that one is taken, so the next
     // count starts there and many duplicates take linear time.
     std::map<std::string, std::string> lastNumber;
-    const bool imperial = Board->DisplayUnitImperial();
     PercentInit("Renaming Components", CountObjects(pcb::eComponentObject));
     pcb::ForEachObject(Board->Handle(), pcb::eComponentObject, pcb::AllObjectsMethod, 0, [&](THandle handle) {
         component.SetHandle(handle);
@@ -346,13 +345,8 @@ void TOrvexExporter::RenameComponents() {
             designator.WriteToHost();
             const std::string given = pcb::TextOf(component.NameText());
             usedUpper.insert(common::UpperCase(given));
-            // Where the user placed it: the shift for negative coordinates
-            // may have moved it for the export.
-            const auto x = static_cast<TCoord>(int64_t{component.X()} + ShiftX);
-            const auto y = static_cast<TCoord>(int64_t{component.Y()} + ShiftY);
-            report::LogWarning("Component " + name + " at (" + pcb::FormatLength(x, imperial) + ", " +
-                               pcb::FormatLength(y, imperial) + ") has the designator of an earlier component and " +
-                               "has been renamed " + given);
+            report::LogWarning("Component " + name + " at " + PlaceBeforeShift(component.X(), component.Y()) +
+                               " has the designator of an earlier component and has been renamed " + given);
         }
         pcb::PcbApi_Percent_Update();
     });
