@@ -1568,7 +1568,10 @@ private:
         const std::string name(Clip(Text(Arg(pad, 1, "number")), 20, "pad names cut to 20 characters", pad));
         const std::string_view type = Text(Arg(pad, 2, "type"));
         const std::string_view shape = Text(Arg(pad, 3, "shape"));
-        const std::string what = "pad " + (owner_.empty() ? "" : owner_ + "-") + name;
+        // A note of this pad, named only when there is one.
+        const auto note = [&](const char* kind) {
+            Approximate(kind, "pad " + (owner_.empty() ? "" : owner_ + "-") + name, pad);
+        };
         const Node& at = Need(pad, "at");
         const Point local = PointOf(at);
         const double angle = AngleOf(at);
@@ -1603,23 +1606,23 @@ private:
                 if (!std::exchange(head, false) && IsNumber(n)) d.push_back(Nm(n));
             if (!d.empty()) hole = d.size() > 1 ? std::min(d[0], d[1]) : d[0];
             if (drill->HasWord("oval") && d.size() > 1 && d[0] != d[1])
-                Approximate("oblong holes held as round holes", what, pad);
+                note("oblong holes held as round holes");
             const Node* off = drill->Find("offset");
             if (off && (Nm(Arg(*off, 1, "x")) != 0 || Nm(Arg(*off, 2, "y")) != 0))
-                Approximate("pad offsets from the hole left out", what, pad);
+                note("pad offsets from the hole left out");
         }
         if (hole < 0) pad.Fail("a pad's drill cannot be negative");
         const bool through = type == "thru_hole" || type == "np_thru_hole";
         if (!through) hole = 0;
         if (type == "np_thru_hole") {
-            Approximate("non-plated holes held as plated pads", what, pad);
+            note("non-plated holes held as plated pads");
             sx = std::max(sx, hole);
             sy = std::max(sy, hole);
         } else if (type != "thru_hole" && type != "smd" && type != "connect") {
             Arg(pad, 2, "type").Fail("unknown pad type " + Quoted(type));
         }
         if (through && hole > std::min(sx, sy)) {
-            Approximate("holes larger than their pad cut to the pad", what, pad);
+            note("holes larger than their pad cut to the pad");
             hole = std::min(sx, sy);
         }
         std::string_view layer;
@@ -1628,7 +1631,7 @@ private:
         else if (back) layer = "BottomLayer";
         else layer = other.empty() ? "TopLayer" : other;
         if (layer != "MultiLayer" && place.bottom) layer = OtherSide(layer);
-        if (type == "connect") Approximate("connector pads held as surface pads", what, pad);
+        if (type == "connect") note("connector pads held as surface pads");
         std::string_view hostShape = "rectangle";
         std::optional<int> cornerRadius;
         if (shape == "circle") {
@@ -1644,9 +1647,9 @@ private:
             hostShape = "roundedRectangle";
             cornerRadius = static_cast<int>(std::lround(std::clamp(r, 0.0, 0.5) * 200));
         } else if (shape == "trapezoid") {
-            Approximate("trapezoid pads held as rectangles", what, pad);
+            note("trapezoid pads held as rectangles");
         } else if (shape == "custom") {
-            Approximate("custom pads drawn as their anchor and copper shapes", what, pad);
+            note("custom pads drawn as their anchor and copper shapes");
             const Node* options = pad.Find("options");
             const Node* anchor = options ? options->Find("anchor") : nullptr;
             const bool rect = anchor && anchor->Children().size() > 1 && anchor->Children()[1].Text() == "rect";
@@ -1655,14 +1658,14 @@ private:
             Arg(pad, 3, "shape").Fail("unknown pad shape " + Quoted(shape));
         }
         if (pad.Find("chamfer_ratio") && pad.Find("chamfer"))
-            Approximate("chamfered pads held without their chamfers", what, pad);
+            note("chamfered pads held without their chamfers");
         const std::string_view net = NetOf(pad);
         const Node* mask = pad.Find("solder_mask_margin");
         const Node* paste = pad.Find("solder_paste_margin");
         const int64_t maskMargin = mask ? Nm(Arg(*mask, 1, "value")) : 0;
         const int64_t pasteMargin = paste ? Nm(Arg(*paste, 1, "value")) : 0;
         if (pad.Find("solder_paste_margin_ratio") || pad.Find("solder_paste_ratio"))
-            Approximate("paste margin ratios left out", what, pad);
+            note("paste margin ratios left out");
         w_.Object();
         w_.Str("kind", "pad");
         w_.Str("name", name);
