@@ -18,6 +18,13 @@ void LoadKicad(const uint8_t* data, size_t size) {
     hostpcb::Database db;
     std::string error;
     hostpcb::LoadDescription(db, "fuzz.kicad_pcb", *description, error);
+    // What convert writes: the whole description as JSON text.
+    try {
+        hostpcb::JsonTree tree;
+        description->Whole(tree);
+        (void)hostpcb::ToJson(tree.Root()).dump(2);
+    } catch (const kicad::ReadError&) {
+    }
 }
 
 }  // namespace fuzzharness
