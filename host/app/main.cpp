@@ -8,7 +8,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -76,8 +75,8 @@ bool LoadPcbModule(const std::string& path, TPcbModule& pcb, std::string& error)
 
 void PCBAPI_CALL PrintNote(const char* text, void*) { std::fprintf(stderr, "%s\n", text); }
 
-// The description of a KiCad file, written whole beside OUT and renamed into
-// place, so that OUT is either as it was or complete.
+// The description of a KiCad file, written whole so that OUT is either as it
+// was or complete.
 int RunConvert(const TOptions& options) {
     if (kicad::KindOf(options.Board) == kicad::InputKind::None)
         return Fail(options.Board + ": is no KiCad board (.kicad_pcb) or footprint library (.pretty, .kicad_mod)");
@@ -93,31 +92,9 @@ int RunConvert(const TOptions& options) {
     if (options.Verbosity != TVerbosity::Quiet)
         for (const std::string& line : kicad::Summary(notes, options.Verbosity == TVerbosity::Verbose))
             std::fprintf(stderr, "%s\n", line.c_str());
-    const std::string text = hostpcb::ToJson(description.Root()).dump(2) + "\n";
-    if (IsStdoutTarget(options.Target)) {
-        std::cout << text << std::flush;
-        return std::cout ? 0 : Fail("cannot write to standard output");
-    }
-    const std::filesystem::path target(options.Target);
-    const std::filesystem::path temporary =
-        target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(ProcessIdentifier()));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return Fail("cannot write " + options.Target);
-        }
-    }
-    std::error_code failed;
-    std::filesystem::rename(temporary, target, failed);
-    if (failed) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return Fail("cannot write " + options.Target + ": " + failed.message());
-    }
+    std::string why;
+    if (!WriteOutputFile(options.Target, hostpcb::ToJson(description.Root()).dump(2) + "\n", why))
+        return Fail("cannot write " + options.Target + ": " + why);
     return 0;
 }
 

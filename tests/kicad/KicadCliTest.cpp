@@ -253,10 +253,18 @@ TEST(KicadConvert, ReplacesTheTargetWhole) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.front(), '{');
     EXPECT_EQ(text.back(), '\n');
-    for (const auto& f : fs::directory_iterator(json.parent_path()))
-        EXPECT_EQ(f.path().filename().string().find(".replaced.json.tmp"), std::string::npos);
+    // No temporary file stays beside it.
+    for (const auto& f : fs::directory_iterator(json.parent_path())) {
+        const std::string name = f.path().filename().string();
+        EXPECT_TRUE(name == "replaced.json" || name.find("replaced.json") == std::string::npos) << name;
+    }
     const auto notKicad = RunCommand(Pcbhost("convert " + Quote(json) + " " + Quote(Scratch("x.json")) + " 2>&1"));
     EXPECT_EQ(notKicad.Status, 2);
+    const fs::path nowhere = Scratch("missing") / "x.json";
+    const auto unwritable =
+        RunCommand(Pcbhost("-q convert " + Quote(Data / "version7.kicad_pcb") + " " + Quote(nowhere) + " 2>&1"));
+    EXPECT_EQ(unwritable.Status, 2);
+    EXPECT_EQ(unwritable.Output, "pcbhost: cannot write " + nowhere.string() + ": No such file or directory\n");
 }
 
 }  // namespace
